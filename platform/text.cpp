@@ -171,13 +171,20 @@ bool IsAscii(std::string_view text) {
 }
 
 bool EqualsFolded(std::string_view a, std::string_view b) {
-  const bool a_ascii = IsAscii(a), b_ascii = IsAscii(b);
-  if (a_ascii && b_ascii)
-    return EqualsIgnoreCase(a, b);
-  // Folding keeps ASCII as ASCII and other characters outside it.
-  if (a_ascii != b_ascii)
-    return false;
-  return FoldCase(a) == FoldCase(b);
+  // One pass over the ASCII prefix: folding maps every ASCII byte to one
+  // ASCII byte, so a difference there, or a different length of two ASCII
+  // texts, decides at once. Only text beyond ASCII needs the folded copies.
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if ((x | y) >= 0x80)
+      return FoldCase(a) == FoldCase(b);
+    if (x != y && AsciiUpper(static_cast<char>(x)) != AsciiUpper(static_cast<char>(y)))
+      return false;
+  }
+  // The shorter one is plain ASCII and folds to its own length; the longer
+  // one folds to more.
+  return a.size() == b.size();
 }
 
 std::string FoldCase(std::string_view text) {
