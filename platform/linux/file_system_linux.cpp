@@ -494,7 +494,12 @@ bool File::Open(std::string_view path, uint32_t access, uint32_t share, Disposit
   if (!(share & kShareRead)) LockByte(fd, kDeniesRead, F_RDLCK);
   if (access & kWrite) LockByte(fd, kUsesWrite, F_RDLCK);
   if (access & kRead) LockByte(fd, kUsesRead, F_RDLCK);
-  if ((disposition == kCreateAlways || disposition == kTruncateExisting) && ftruncate(fd, 0) != 0) {
+  // Only a file with content is truncated: on ext4 a truncation makes the
+  // close write the file back to disk at once, which a new file never needs.
+  struct stat opened;
+  const bool has_content = fstat(fd, &opened) != 0 || opened.st_size > 0;
+  if ((disposition == kCreateAlways || disposition == kTruncateExisting) && has_content &&
+      ftruncate(fd, 0) != 0) {
     SetError(error, FromErrno(errno));
     close(fd);
     return false;

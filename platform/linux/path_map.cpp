@@ -116,24 +116,18 @@ std::string FullWindowsPath(std::string_view input) {
   return full;
 }
 
-std::string NativeFromWindows(std::string_view path) {
-  const std::string full = ApplyRedirection(FullWindowsPath(path));
-  if (full.size() < 3)
-    return {};
-  std::string native = VirtualPc::Current().DriveRoot(full[0]);
-  if (native.empty())
-    return {};
-  size_t start = 3;
+namespace {
+
+// Walks the components from parts[first] on below native: each takes the
+// name of an existing entry that equals it without regard to case; from the
+// first one that does not exist on, the rest keep the case they are written in.
+std::string ResolveFrom(std::string native,
+                        const std::vector<std::string_view>& parts,
+                        size_t first) {
   bool matching = true;  // stop looking once a component does not exist
-  while (start < full.size()) {
-    size_t end = full.find('\\', start);
-    if (end == std::string::npos)
-      end = full.size();
-    const std::string part = full.substr(start, end - start);
-    start = end + 1;
-    if (part.empty())
-      continue;
-    std::string candidate = native + "/" + part;
+  for (size_t i = first; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
+    std::string candidate = native + "/" + std::string(part);
     struct stat st;
     if (matching && lstat(candidate.c_str(), &st) != 0) {
       bool found = false;
@@ -153,6 +147,43 @@ std::string NativeFromWindows(std::string_view path) {
     native = std::move(candidate);
   }
   return native;
+}
+
+bool Exists(const std::string& native) {
+  struct stat st;
+  return lstat(native.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string NativeFromWindows(std::string_view path) {
+  const std::string full = ApplyRedirection(FullWindowsPath(path));
+  if (full.size() < 3)
+    return {};
+  const std::string root = VirtualPc::Current().DriveRoot(full[0]);
+  if (root.empty())
+    return {};
+  std::vector<std::string_view> parts;
+  for (size_t start = 3; start < full.size();) {
+    size_t end = full.find('\\', start);
+    if (end == std::string::npos)
+      end = full.size();
+    if (end > start)
+      parts.push_back(std::string_view(full).substr(start, end - start));
+    start = end + 1;
+  }
+  // Most paths name what exists, in its own case: every component is then
+  // taken as written, which one look at the whole path tells. A new file in
+  // an existing folder needs the search for its own name only.
+  std::string exact = root;
+  for (std::string_view part : parts)
+    exact.append(1, '/').append(part);
+  if (parts.empty() || Exists(exact))
+    return exact;
+  const std::string parent = exact.substr(0, exact.size() - parts.back().size() - 1);
+  if (parts.size() > 1 && Exists(parent))
+    return ResolveFrom(parent, parts, parts.size() - 1);
+  return ResolveFrom(root, parts, 0);
 }
 
 std::string WindowsFromNative(std::string_view native_path) {
