@@ -4,6 +4,12 @@
 // handful of packages per device (half through its complete ID, half through
 // IDs that share its reduced form), at most a quarter of all rows; the rest
 // are for hardware the PC does not have, each with an ID of its own.
+//
+// As in a real database, the PC's rows are spread over the tables and its
+// IDs over the index among the IDs of other hardware of the same vendors:
+// the PC's devices are drawn from the whole ID space, and its rows are
+// interleaved with the others. (A PC whose rows all sit in the first pages
+// of every table makes every lookup a hit in a few cached pages.)
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -52,14 +58,36 @@ std::string Hex(long long value, int digits) {
   return IntToHex(static_cast<uint64_t>(value), digits);
 }
 
-SynthDevice MakeDevice(long long i) {
+// Hardware number k (0 to kMaxDevices - 1): a vendor and a device code.
+SynthDevice MakeDevice(long long k) {
   SynthDevice d;
-  d.vendor = &kVendors[i / 65536];
-  d.reduced = std::string("PCI\\VEN_") + d.vendor->code + "&DEV_" + Hex(i % 65536, 4);
-  d.second = d.reduced + "&SUBSYS_" + Hex(0x10000000 + i, 8);
+  d.vendor = &kVendors[k / 65536];
+  d.reduced = std::string("PCI\\VEN_") + d.vendor->code + "&DEV_" + Hex(k % 65536, 4);
+  d.second = d.reduced + "&SUBSYS_" + Hex(0x10000000 + k, 8);
   d.full = d.second + "&REV_01";
-  d.instance = d.full + "\\3&11583659&0&" + Hex(i % 256, 2);
+  d.instance = d.full + "\\3&11583659&0&" + Hex(k % 256, 2);
   return d;
+}
+
+// The PC's devices spread evenly over the hardware numbers; every other
+// number is hardware the PC does not have.
+struct DeviceSpread {
+  long long devices = 1;
+  long long stride = 1;
+  long long PcDevice(long long i) const { return i * stride; }
+  bool IsPcDevice(long long k) const { return k % stride == 0 && k / stride < devices; }
+};
+
+DeviceSpread SpreadOf(long long devices) {
+  return {devices, std::max(1LL, kMaxDevices / devices)};
+}
+
+// A well-mixed pseudo-random number of j (splitmix64), the same on every run.
+uint64_t Mix(uint64_t j) {
+  uint64_t z = j + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
 }
 
 std::string ClassCode(std::string_view class_name) {
@@ -119,18 +147,31 @@ json OsProfile(int os_code, bool is_64bit) {
   return json::object();
 }
 
-DriverRow MakeRow(long long j, long long devices, long long pc_rows, long long packages, int os) {
+// Row j of the database. Every spacing-th row, up to pc_rows of them, is one
+// of the PC's; the others are for hardware the PC does not have.
+DriverRow MakeRow(long long j,
+                  const DeviceSpread& spread,
+                  long long pc_rows,
+                  long long spacing,
+                  long long packages,
+                  int os) {
   DriverRow row;
   const long long package = j % packages;
   std::string id;
   std::string vendor;
-  if (j < pc_rows) {
-    const SynthDevice d = MakeDevice((j / 2) % devices);
-    id = j % 2 == 0 ? d.full : d.reduced + "&SUBSYS_" + Hex(0x20000000 + j, 8);
+  if (j % spacing == 0 && j / spacing < pc_rows) {
+    const long long p = j / spacing;
+    const SynthDevice d = MakeDevice(spread.PcDevice((p / 2) % spread.devices));
+    id = p % 2 == 0 ? d.full : d.reduced + "&SUBSYS_" + Hex(0x20000000 + p, 8);
     vendor = d.vendor->vendor;
   } else {
-    id = "PCI\\VEN_1AF4&DEV_" + Hex(j % 65536, 4) + "&SUBSYS_" + Hex(j, 8);
-    vendor = "REDHAT";
+    long long k =
+        static_cast<long long>(Mix(static_cast<uint64_t>(j)) % static_cast<uint64_t>(kMaxDevices));
+    if (spread.IsPcDevice(k))
+      k = (k + 1) % kMaxDevices;
+    const SynthDevice d = MakeDevice(k);
+    id = d.reduced + "&SUBSYS_" + Hex(j, 8);
+    vendor = d.vendor->vendor;
   }
   row.full_id = TransformHardwareId(PrepareSqlText(id));
   row.reduced_id = TransformHardwareId(ReduceHardwareId(id));
@@ -186,8 +227,10 @@ int RunSynthCommand(const Args& args) {
     return Fail(1, db_path + ": " + error);
   const long long packages = std::max(1LL, rows / 50);
   const long long pc_rows = std::min(rows / 4, devices * kRowsPerDevice);
+  const long long spacing = std::max(1LL, rows / std::max(1LL, pc_rows));
+  const DeviceSpread spread = SpreadOf(devices);
   for (long long j = 0; j < rows; ++j) {
-    if (!db.AddRow(MakeRow(j, devices, pc_rows, packages, os)))
+    if (!db.AddRow(MakeRow(j, spread, pc_rows, spacing, packages, os)))
       return Fail(1, db_path + ": " + db.LastError());
   }
   std::vector<VendorCode> pci;
@@ -205,7 +248,7 @@ int RunSynthCommand(const Args& args) {
                   {"os", OsProfile(os, is_64bit)},
                   {"devices", json::array()}};
   for (long long i = 0; i < devices; ++i)
-    profile["devices"].push_back(DeviceProfile(MakeDevice(i), i));
+    profile["devices"].push_back(DeviceProfile(MakeDevice(spread.PcDevice(i)), i));
   const std::string profile_path = (out / "profile.json").string();
   if (!WriteHostFile(profile_path, profile.dump(1) + "\n"))
     return Fail(1, profile_path + ": cannot write");
