@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/locale_info.h"
@@ -194,6 +195,15 @@ std::string FormatDateTime(std::string_view f, DateTime value, const TFormatSett
     i += n;
   }
   return out;
+}
+
+const std::string& DateTextCache::DateToStr(DateTime value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const auto found = texts_.find(bits);
+  if (found != texts_.end())
+    return found->second;
+  return texts_.emplace(bits, tav::DateToStr(value, fs_)).first->second;
 }
 
 std::string DateToStr(DateTime value, const TFormatSettings& fs) {

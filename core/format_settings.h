@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "core/date_time.h"
 
@@ -28,6 +30,18 @@ TFormatSettings WorkFileFormatSettings();
 
 std::string FormatDateTime(std::string_view format, DateTime value, const TFormatSettings& fs);
 std::string DateToStr(DateTime value, const TFormatSettings& fs);
+
+// DateToStr with one set of settings, remembering the text of every date
+// value: a scan writes the same few hundred package dates thousands of times.
+class DateTextCache {
+ public:
+  explicit DateTextCache(TFormatSettings fs) : fs_(std::move(fs)) {}
+  const std::string& DateToStr(DateTime value);
+
+ private:
+  TFormatSettings fs_;
+  std::unordered_map<uint64_t, std::string> texts_;  // by the value's bits
+};
 std::string TimeToStr(DateTime value, const TFormatSettings& fs);
 // The date, and the time unless it is midnight.
 std::string DateTimeToStr(DateTime value, const TFormatSettings& fs);

@@ -2,6 +2,7 @@
 
 #include "core/file_bytes.h"
 #include "core/text_utils.h"
+#include "core/work_file_text.h"
 #include "platform/file_system.h"
 #include "platform/locale_info.h"
 #include "platform/text.h"
@@ -244,6 +245,16 @@ std::vector<std::string> TMemIniFile::ReadSectionValues(std::string_view section
   return lines;
 }
 
+std::vector<std::string_view> TMemIniFile::SectionLineViews(std::string_view section) const {
+  std::vector<std::string_view> lines;
+  if (const Section* s = FindSection(section)) {
+    lines.reserve(s->lines.size());
+    for (const Line& l : s->lines)
+      lines.push_back(l.text);
+  }
+  return lines;
+}
+
 bool TMemIniFile::SectionExists(std::string_view section) const {
   return FindSection(section) != nullptr;
 }
@@ -291,27 +302,7 @@ void TMemIniFile::Clear() {
 }
 
 bool TMemIniFile::UpdateFile(int32_t* error) const {
-  int32_t ignored = 0;
-  int32_t& code = error ? *error : ignored;
-  code = 0;
-  if (file_name_.empty())
-    return false;
-  std::string text = GetText();
-  // A plain ASCII text is written as it is, without a copy.
-  const std::string bytes = IsAscii(text) ? std::move(text) : platform::Utf8ToAnsi(text);
-  const std::string temp = file_name_ + ".saving";
-  platform::File file;
-  if (!file.Open(temp, platform::File::kWrite, platform::File::kShareRead,
-                 platform::File::kCreateAlways, &code)) {
-    return false;
-  }
-  const bool written = file.Write(bytes.data(), bytes.size(), &code);
-  file.Close();
-  if (!written || !platform::MoveFile(temp, file_name_, true, &code)) {
-    platform::DeleteFile(temp);
-    return false;
-  }
-  return true;
+  return SaveWorkFileText(file_name_, GetText(), error);
 }
 
 }  // namespace tav

@@ -77,6 +77,8 @@ class TMemIniFile {
   std::vector<std::string> ReadSection(std::string_view section) const;
   // The section's lines ("key=value"), in order.
   std::vector<std::string> ReadSectionValues(std::string_view section) const;
+  // The same lines without copies, valid until the file changes.
+  std::vector<std::string_view> SectionLineViews(std::string_view section) const;
   bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view key) const;
 

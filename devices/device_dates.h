@@ -5,11 +5,14 @@
 #include <string_view>
 
 #include "core/date_time.h"
+#include "core/format_settings.h"
 
 namespace tav {
 
 // "yyyy-mm-dd" when year_first, else "mm-dd-yyyy".
 std::string DateToText(DateTime value, bool year_first);
+// The settings of those two forms (DateToText is DateToStr with them).
+const TFormatSettings& DateTextSettings(bool year_first);
 // The text parsed in that form with "-" separators; 0 when it does not parse.
 DateTime TextToDate(std::string_view text, bool year_first);
 // "mm-dd-yyyy" shown in the user's short date format; "Unknown" and texts

@@ -43,6 +43,40 @@ bool FindDevice(const platform::DeviceInfoSet& set,
   return false;
 }
 
+void DeviceSetIndex::Build() {
+  built_ = true;
+  for (uint32_t index = 0;; ++index) {
+    platform::DeviceInfoData element;
+    int32_t error = 0;
+    if (!set_.EnumDeviceInfo(index, &element, &error)) {
+      usable_ = error == win_error::kNoMoreItems;
+      return;
+    }
+    std::string id;
+    if (!set_.GetDeviceInstanceId(element, &id, &error))
+      return;
+    first_index_.emplace(ToLowerAscii(id), index);
+  }
+}
+
+bool DeviceSetIndex::Find(std::string_view instance_id, FoundDevice* found) {
+  if (!built_)
+    Build();
+  if (usable_) {
+    const auto it = first_index_.find(ToLowerAscii(instance_id));
+    platform::DeviceInfoData element;
+    std::string id;
+    int32_t error = 0;
+    if (it != first_index_.end() && set_.EnumDeviceInfo(it->second, &element, &error) &&
+        set_.GetDeviceInstanceId(element, &id, &error) && EqualsIgnoreCase(id, instance_id)) {
+      found->element = element;
+      found->index = it->second;
+      return true;
+    }
+  }
+  return FindDevice(set_, instance_id, found);
+}
+
 std::string_view InstanceIdWithoutLastPart(std::string_view instance_id) {
   const size_t slash = instance_id.rfind('\\');
   return slash == std::string_view::npos ? instance_id : instance_id.substr(0, slash);

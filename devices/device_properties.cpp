@@ -170,6 +170,21 @@ std::string ReadDeviceStorageString(std::string_view instance_id, std::string_vi
   return value.AsString();
 }
 
+DeviceStorageReader::DeviceStorageReader() {
+  storage_.Open(platform::RegRoot::kLocalMachine, kDeviceStorageKey, platform::RegAccess::kRead);
+}
+
+std::string DeviceStorageReader::Read(std::string_view instance_id, std::string_view name) const {
+  platform::RegistryKey key;
+  platform::RegValue value;
+  if (instance_id.empty() || !storage_.IsOpen() ||
+      storage_.OpenSubKey(instance_id, platform::RegAccess::kRead, &key) != 0 ||
+      key.QueryValue(name, &value) != 0 || value.type != platform::RegType::kSz) {
+    return {};
+  }
+  return value.AsString();
+}
+
 void WritePseudoEnumRegistryStringProperty(std::string_view instance_id, std::string_view name,
                                            std::string_view text) {
   if (instance_id.empty()) return;
@@ -229,13 +244,16 @@ void AddError(TMemIniFile* ini, uint32_t index, std::string_view call, int32_t c
 
 }  // namespace
 
-bool GetDriverParameters(platform::DeviceInfoSet& set, std::string_view instance_id,
-                         TMemIniFile* errors_ini, DriverParameters* out) {
+bool GetDriverParameters(platform::DeviceInfoSet& set,
+                         std::string_view instance_id,
+                         TMemIniFile* errors_ini,
+                         DriverParameters* out,
+                         DeviceSetIndex* index) {
   *out = DriverParameters();
   const std::string id(instance_id);
   const std::string params = "EnumKey=" + id;
   FoundDevice found;
-  if (!FindDevice(set, id, &found)) {
+  if (!(index ? index->Find(id, &found) : FindDevice(set, id, &found))) {
     XLog::Error("GetDriverParameters", "FindDevice fail", 0, params);
     AddError(errors_ini, 0, "FindDevice " + id, win_error::kNotFound);
     return false;

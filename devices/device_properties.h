@@ -13,9 +13,11 @@
 #include "core/date_time.h"
 #include "devices/device_state_names.h"
 #include "platform/device_manager.h"
+#include "platform/registry.h"
 
 namespace tav {
 
+class DeviceSetIndex;
 class TMemIniFile;
 
 namespace devpkey {
@@ -61,6 +63,16 @@ DateTime ReadClassKeyDate(std::string_view driver_key, std::string_view name);
 inline constexpr std::string_view kDeviceStorageKey =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\DriverSettings\\";
 std::string ReadDeviceStorageString(std::string_view instance_id, std::string_view name);
+// The same reads for many devices (a scan reads every device's values): the
+// storage key is opened once, when the reader is made.
+class DeviceStorageReader {
+ public:
+  DeviceStorageReader();
+  std::string Read(std::string_view instance_id, std::string_view name) const;
+
+ private:
+  platform::RegistryKey storage_;
+};
 void WritePseudoEnumRegistryStringProperty(std::string_view instance_id, std::string_view name,
                                            std::string_view text);
 
@@ -76,9 +88,13 @@ struct DriverParameters {
 };
 
 // The installed driver of the device with that instance ID in the set;
-// failures are logged and added to the [Errors] section of errors_ini.
-bool GetDriverParameters(platform::DeviceInfoSet& set, std::string_view instance_id,
-                         TMemIniFile* errors_ini, DriverParameters* parameters);
+// failures are logged and added to the [Errors] section of errors_ini. The
+// device is found through index when one is given (an index of this set).
+bool GetDriverParameters(platform::DeviceInfoSet& set,
+                         std::string_view instance_id,
+                         TMemIniFile* errors_ini,
+                         DriverParameters* parameters,
+                         DeviceSetIndex* index = nullptr);
 
 // CM_Get_DevNode_Status: the CR_ code, and on success the flags, problem and
 // the status derived from them.

@@ -77,6 +77,14 @@ std::string NormalizeVendor(std::string_view name) {
   return CheckResult(text);
 }
 
+const std::string& VendorNameCache::Normalize(std::string_view name) {
+  const std::string key(name);
+  const auto found = names_.find(key);
+  if (found != names_.end())
+    return found->second;
+  return names_.emplace(key, NormalizeVendor(name)).first->second;
+}
+
 std::string ChooseVendor(std::string_view manufacturer, std::string_view provider) {
   std::string vendor = NormalizeVendor(manufacturer);
   return vendor.empty() ? NormalizeVendor(provider) : vendor;

@@ -5,12 +5,23 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tav {
 
 // Empty for an empty name and for a result of fewer than two characters or
 // with a character beyond "z".
 std::string NormalizeVendor(std::string_view name);
+
+// NormalizeVendor remembering every name it has seen: a scan meets the same
+// few manufacturer and provider names on device after device.
+class VendorNameCache {
+ public:
+  const std::string& Normalize(std::string_view name);
+
+ private:
+  std::unordered_map<std::string, std::string> names_;
+};
 
 // The normalized manufacturer when it is not empty, else the normalized provider.
 std::string ChooseVendor(std::string_view manufacturer, std::string_view provider);

@@ -1,0 +1,64 @@
+// A large work file written as whole sections, one after the other, and
+// kept as the file's own text: the scan writes tens of thousands of lines
+// into "DevicesPlus.ini" and "Snapshot.ini" and copies some of its sections
+// on into the packages' ".pre" files. A line is stored the way TMemIniFile
+// keeps it (trimmed, a value trimmed on both sides of "="), so the saved
+// file reads back line for line through TMemIniFile.
+//
+// Every section name is used once; names are compared exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace tav {
+
+class SectionedText {
+ public:
+  explicit SectionedText(std::string file_name = {}) : file_name_(std::move(file_name)) {}
+  SectionedText(SectionedText&& other) noexcept;
+  SectionedText& operator=(SectionedText&& other) noexcept;
+  SectionedText(const SectionedText&) = delete;
+  SectionedText& operator=(const SectionedText&) = delete;
+
+  const std::string& FileName() const { return file_name_; }
+
+  // Starts "[name]"; the section before it ends with its empty line.
+  void BeginSection(std::string_view name);
+  // "key=value" in the current section.
+  void AddValue(std::string_view key, std::string_view value);
+  void AddValue(std::string_view key, int64_t value);
+  // A line as a file's reader keeps it: empty and ";" lines are skipped.
+  void AddLine(std::string_view line);
+
+  bool HasSections() const { return !sections_.empty(); }
+  bool SectionExists(std::string_view name) const;
+  // The section's lines, each ending in CR LF, without its "[name]" line and
+  // the empty line after it; empty for a missing section.
+  std::string_view SectionLines(std::string_view name) const;
+  // The value of the first line of the section with this key (exact case).
+  std::string ReadValue(std::string_view section, std::string_view key) const;
+
+  // The whole file: every section as "[name]", its lines and an empty line,
+  // lines ending in CR LF. The last section ends here; add no lines after it.
+  std::string_view Text();
+  // Saved as work files are (SaveWorkFileText).
+  bool UpdateFile(int32_t* error = nullptr);
+
+ private:
+  struct Span {
+    size_t begin = 0;  // first line
+    size_t end = 0;    // after the last line
+  };
+  void EndSection();
+
+  std::string file_name_;
+  std::string text_;
+  std::unordered_map<std::string, Span> sections_;
+  Span* open_ = nullptr;
+};
+
+}  // namespace tav
