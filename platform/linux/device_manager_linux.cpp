@@ -118,6 +118,18 @@ struct DeviceInfoSet::Impl {
     const auto it = by_ordinal.find(data.dev_inst);
     return it == by_ordinal.end() ? nullptr : &elements[it->second];
   }
+
+  // A driver key ("{class GUID}\0000") below the Class key, which is looked
+  // up once for the set.
+  bool FindClassKey(RegistryStore& store, std::string_view driver, int64_t* key) {
+    if (class_root == 0 && store.FindKey(RegistryStore::RootId(RegRoot::kLocalMachine),
+                                         vpc::kClassPath, &class_root) != 0) {
+      class_root = 0;
+      return false;
+    }
+    return store.FindKey(class_root, driver, key) == 0;
+  }
+  int64_t class_root = 0;
 };
 
 DeviceInfoSet::DeviceInfoSet() = default;
@@ -133,10 +145,12 @@ bool DeviceInfoSet::CreateForAllDevices(int32_t* error) {
   RegistryStore store(pc);
   RegistryStore::ReadScope scope(store);
   auto impl = std::make_unique<Impl>();
+  int64_t enum_root = 0;
+  const bool has_enum =
+      store.FindKey(RegistryStore::RootId(RegRoot::kLocalMachine), vpc::kEnumPath, &enum_root) == 0;
   for (DeviceNode& node : vpc::ListDeviceNodes(&pc)) {
     Element e;
-    if (store.FindKey(RegistryStore::RootId(RegRoot::kLocalMachine),
-                      std::string(vpc::kEnumPath) + node.instance_id, &e.enum_key) != 0) {
+    if (!has_enum || store.FindKey(enum_root, node.instance_id, &e.enum_key) != 0) {
       continue;  // a node whose device was removed from the registry
     }
     e.class_guid = KeyString(store, e.enum_key, "ClassGUID");
@@ -295,22 +309,30 @@ bool DeviceInfoSet::BuildCompatibleDriverList(const DeviceInfoData& element, int
   RegistryStore::ReadScope scope(store);
   const std::string driver = KeyString(store, e->enum_key, "Driver");
   int64_t driver_key = 0;
-  if (driver.empty() || store.FindKey(RegistryStore::RootId(RegRoot::kLocalMachine),
-                                      std::string(vpc::kClassPath) + driver, &driver_key) != 0) {
+  if (driver.empty() || !impl_->FindClassKey(store, driver, &driver_key))
     return true;
-  }
   DriverInfo info;
-  info.description = KeyString(store, driver_key, "DriverDesc");
   info.manufacturer = KeyString(store, e->enum_key, "Mfg");
-  info.provider = KeyString(store, driver_key, "ProviderName");
-  ParseVersion(KeyString(store, driver_key, "DriverVersion"), &info.driver_version);
-  RegValue date;
-  if (store.GetValue(driver_key, "DriverDateData", &date) == 0 && date.data.size() >= 8) {
-    std::memcpy(&info.driver_date, date.data.data(), 8);
+  // The driver key's values in one read: a scan builds every device's list.
+  std::vector<std::pair<std::string, RegValue>> values;
+  store.Values(driver_key, &values);
+  for (const auto& [name, value] : values) {
+    if (EqualsFolded(name, "DriverDesc")) {
+      info.description = value.AsString();
+    } else if (EqualsFolded(name, "ProviderName")) {
+      info.provider = value.AsString();
+    } else if (EqualsFolded(name, "DriverVersion")) {
+      ParseVersion(value.AsString(), &info.driver_version);
+    } else if (EqualsFolded(name, "DriverDateData") && value.data.size() >= 8) {
+      std::memcpy(&info.driver_date, value.data.data(), 8);
+    } else if (EqualsFolded(name, "InfPath")) {
+      info.inf_file = value.AsString();
+    } else if (EqualsFolded(name, "InfSection")) {
+      info.section = value.AsString();
+    } else if (EqualsFolded(name, "MatchingDeviceId")) {
+      info.hardware_id = value.AsString();
+    }
   }
-  info.inf_file = KeyString(store, driver_key, "InfPath");
-  info.section = KeyString(store, driver_key, "InfSection");
-  info.hardware_id = KeyString(store, driver_key, "MatchingDeviceId");
   list.push_back(std::move(info));
   return true;
 }
