@@ -5,6 +5,7 @@
 // kind, reused, inside one read transaction, an ID asked once per form and
 // device as the scan asks it, every row stepped through and its columns read.
 // The synthetic database is kept in the temporary folder between runs.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,9 @@
 #include "matching/digit_swap.h"
 #include "matching/driver_database.h"
 #include "matching/driver_result.h"
+#include "matching/hid_vendor.h"
 #include "matching/id_list.h"
+#include "matching/snapshot_collector.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -31,6 +34,7 @@ namespace {
 constexpr int kDevices = 400;
 constexpr int kRows = 1000000;
 int64_t g_lookups = 0;
+int64_t g_values = 0;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -68,10 +72,14 @@ int64_t Lookups(tav::SqliteStatement* stmt,
   return rows;
 }
 
-double BareLookups(const std::string& database, const tav::TMemIniFile& devices) {
+double BareLookups(const std::string& database,
+                   const tav::TMemIniFile& devices,
+                   bool mapped = false) {
   tav::SqliteDatabase db;
   if (!db.Open(database, true, nullptr))
     return 0;
+  if (mapped)
+    db.MapForReading(256 << 20);
   const double start = tav::bench::Seconds();
   db.BeginRead();
   tav::SqliteStatement* full = db.Prepare(tav::driver_sql::kLookupFullOs);
@@ -91,16 +99,39 @@ double BareLookups(const std::string& database, const tav::TMemIniFile& devices)
   }
   db.EndRead();
   const double seconds = tav::bench::Seconds() - start;
-  std::printf("  bare lookups read %lld values in %lld lookups\n", static_cast<long long>(read),
-              static_cast<long long>(g_lookups));
+  g_values = read;
   return seconds;
+}
+
+// Puts the PC's work folder back to its state before the first scan: the
+// device list as generated, no result files, no package records, no
+// snapshot taken yet, and a process that has not looked up a vendor code.
+void ResetWorkFolder(const std::string& pristine_devices) {
+  namespace fs = std::filesystem;
+  const fs::path work = tav::platform::NativePath(tav::GetFolders().core_work);
+  for (const auto& entry : fs::directory_iterator(work)) {
+    const std::string name = entry.path().filename().string();
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".pre" || ext == ".status" || name == "Scan.ini" || name == "DevicesPlus.ini" ||
+        name == "Snapshot.ini" || name == "snapshot_send") {
+      fs::remove(entry.path());
+    }
+  }
+  fs::copy_file(pristine_devices, work / "Devices.ini", fs::copy_options::overwrite_existing);
+  tav::ResetSnapshotCollector();
+  tav::ClearVendorCodeCache();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
 
 int main() {
   namespace fs = std::filesystem;
-  const fs::path synth = fs::temp_directory_path() / "tavrolin-bench-synth-400x1000000-v2";
+  const fs::path synth = fs::temp_directory_path() / "tavrolin-bench-synth-400x1000000-v3";
   if (!fs::exists(synth / "Drivers64.db")) {
     std::printf("making a database of %d rows for %d devices...\n", kRows, kDevices);
     const std::string command = tav::bench::ToolPath("tavrolin-dbtool") + " synth --devices " +
@@ -117,23 +148,44 @@ int main() {
                 fs::copy_options::overwrite_existing);
   tav::GenerateDevicesList("Devices.ini", [] { tav::CreateBaseIndexes(); });
   const tav::TMemIniFile devices(tav::GetFolders().core_work + "Devices.ini");
-  // Warm the page cache once, so both measurements read from memory.
+  const std::string pristine = (fs::path(machine.Host("C:\\")) / "Devices.pristine").string();
+  fs::copy_file(tav::platform::NativePath(tav::GetFolders().core_work + "Devices.ini"), pristine,
+                fs::copy_options::overwrite_existing);
+  // Warm the page cache once, so that every measurement reads from memory.
   BareLookups(database, devices);
-  g_lookups = 0;
-  const double bare = BareLookups(database, devices);
+  // Both are measured in turns, each scan from the same first-scan state, so
+  // that the machine's moments of load fall on both alike.
+  constexpr int kRounds = 7;
+  std::vector<double> bare_times, scan_times, mapped_times;
   int found = 0;
-  const double start = tav::bench::Seconds();
-  tav::GenerateDriverResult(0, tav::ScanPaths(), "",
-                            [&](int code, const std::string&, bool*, int, int f, int) {
-                              if (code == tav::kScanEnded)
-                                found = f;
-                            });
-  const double scan = tav::bench::Seconds() - start;
+  int64_t lookups = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    g_lookups = 0;
+    bare_times.push_back(BareLookups(database, devices));
+    lookups = g_lookups;
+    mapped_times.push_back(BareLookups(database, devices, true));
+    ResetWorkFolder(pristine);
+    const double start = tav::bench::Seconds();
+    tav::GenerateDriverResult(0, tav::ScanPaths(), "",
+                              [&](int code, const std::string&, bool*, int, int f, int) {
+                                if (code == tav::kScanEnded)
+                                  found = f;
+                              });
+    scan_times.push_back(tav::bench::Seconds() - start);
+  }
   tav::XLog::Stop();
-  std::printf("scan of %d devices against %d rows: %.3f s (%d outdated)\n", kDevices, kRows, scan,
-              found);
-  std::printf("bare lookups of the same IDs:          %.3f s (%.1f us a lookup)\n", bare,
-              g_lookups > 0 ? bare * 1e6 / static_cast<double>(g_lookups) : 0.0);
+  const double bare = Median(bare_times), scan = Median(scan_times);
+  std::printf("bare lookups: %lld lookups reading %lld values\n", static_cast<long long>(lookups),
+              static_cast<long long>(g_values));
+  std::printf("scan of %d devices against %d rows: %.3f s median of %d (best %.3f; %d outdated)\n",
+              kDevices, kRows, scan, kRounds,
+              *std::min_element(scan_times.begin(), scan_times.end()), found);
+  std::printf(
+      "bare lookups of the same IDs:          %.3f s median of %d (best %.3f; %.1f us a lookup)\n",
+      bare, kRounds, *std::min_element(bare_times.begin(), bare_times.end()),
+      lookups > 0 ? bare * 1e6 / static_cast<double>(lookups) : 0.0);
   std::printf("ratio %.2f (goal <= 1.5)\n", scan / bare);
+  std::printf("the same lookups through a memory mapping: %.3f s median (ratio %.2f)\n",
+              Median(mapped_times), scan / Median(mapped_times));
   return 0;
 }

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include <algorithm>
-#include <set>
+#include <functional>
+#include <unordered_set>
 
 #include "core/format_settings.h"
 #include "core/log_engine.h"
@@ -24,55 +25,100 @@ std::string BoundValue(const std::string& prepared) {
   return ReplaceAll(prepared, "\"\"", "\"");
 }
 
-TDriverItem FromRow(const SqliteStatement& row,
-                    const std::string& query,
-                    const std::string& raw_id,
-                    int index,
-                    bool full,
-                    bool regular) {
+// The result columns a candidate is made of, found by name once per lookup.
+struct LookupColumns {
+  explicit LookupColumns(const SqliteStatement& s)
+      : index_in_line(s.Column("hardid_index_in_line")),
+        date(s.Column("date")),
+        version(s.Column("version")),
+        vendor(s.Column("vendor")),
+        filename(s.Column("filename")),
+        installer(s.Column("installer")),
+        filehash(s.Column("filehash")),
+        file_description(s.Column("file_description")),
+        device_description(s.Column("device_description")) {}
+  int index_in_line, date, version, vendor, filename, installer, filehash, file_description,
+      device_description;
+};
+
+// What every candidate of one queried ID shares.
+struct QueriedId {
+  const std::string& query;
+  std::string hid;  // every "\" doubled
+  const std::string& raw_id;
+  int index;
+  bool full;
+  bool regular;
+};
+
+TDriverItem FromRow(const SqliteStatement& row, const LookupColumns& col, const QueriedId& q) {
   TDriverItem c;
-  c.query_id = query;
-  c.HID = ReplaceAll(query, "\\", "\\\\");
-  c.hid_raw = raw_id;
-  c.HIDindex = index;
-  c.HIDInfIndex = static_cast<int>(row.Integer("hardid_index_in_line"));
-  c.Date = TextToDate(row.Text("date"), true);
-  c.Version = Trim(row.Text("version"));
-  c.Vendor = Trim(row.Text("vendor"));
-  c.Link = FileNameFromStored(row.Text("filename"));
-  c.Installer = ReplaceAll(row.Text("installer"), "/", "\\");
-  c.Filehash = row.Text("filehash");
-  c.FileDescription = row.Text("file_description");
-  c.DeviceDescription = row.Text("device_description");
-  c.IsRegularHID = regular;
-  c.IsFullHID = full;
+  c.query_id = q.query;
+  c.HID = q.hid;
+  c.hid_raw = q.raw_id;
+  c.HIDindex = q.index;
+  c.HIDInfIndex = static_cast<int>(row.Integer(col.index_in_line));
+  c.Date = TextToDate(row.TextView(col.date), true);
+  c.Version = TrimView(row.TextView(col.version));
+  c.Vendor = TrimView(row.TextView(col.vendor));
+  c.Link = FileNameFromStored(row.TextView(col.filename));
+  c.Installer = row.TextView(col.installer);
+  std::replace(c.Installer.begin(), c.Installer.end(), '/', '\\');
+  c.Filehash = row.TextView(col.filehash);
+  c.FileDescription = row.TextView(col.file_description);
+  c.DeviceDescription = row.TextView(col.device_description);
+  c.IsRegularHID = q.regular;
+  c.IsFullHID = q.full;
   return c;
 }
 
 // Rows with the same values are one candidate; the date counts by its value.
-std::string RowKey(const TDriverItem& c) {
-  char date[sizeof c.Date];
-  std::memcpy(date, &c.Date, sizeof date);
-  std::string key;
-  key.reserve(c.Vendor.size() + c.Version.size() + c.Link.size() + c.Installer.size() +
-              c.Filehash.size() + sizeof date + 5);
-  key.append(c.Vendor).append(1, '\x1f').append(date, sizeof date).append(1, '\x1f');
-  key.append(c.Version).append(1, '\x1f').append(c.Link).append(1, '\x1f');
-  key.append(c.Installer).append(1, '\x1f').append(c.Filehash);
-  return key;
+bool SameOffer(const TDriverItem& a, const TDriverItem& b) {
+  return std::memcmp(&a.Date, &b.Date, sizeof a.Date) == 0 && a.Vendor == b.Vendor &&
+         a.Version == b.Version && a.Link == b.Link && a.Installer == b.Installer &&
+         a.Filehash == b.Filehash;
 }
 
-}  // namespace
+size_t OfferHash(const TDriverItem& c) {
+  uint64_t date_bits = 0;
+  std::memcpy(&date_bits, &c.Date, sizeof date_bits);
+  const std::hash<std::string> text;
+  size_t h = std::hash<uint64_t>()(date_bits);
+  for (const std::string* field : {&c.Vendor, &c.Version, &c.Link, &c.Installer, &c.Filehash})
+    h = h * 1000003u ^ text(*field);
+  return h;
+}
 
-void FindDriversByHID(SqliteDatabase& db,
+// Appends the rows of one queried ID, dropping the repeats among them.
+void AppendRows(SqliteStatement* stmt,
+                const LookupColumns& columns,
+                const QueriedId& q,
+                TDriverList* candidates) {
+  const size_t first = candidates->size();
+  std::unordered_multiset<size_t> offers;
+  while (stmt->Step()) {
+    TDriverItem c = FromRow(*stmt, columns, q);
+    const size_t hash = OfferHash(c);
+    bool repeat = false;
+    if (offers.count(hash) > 0) {
+      for (size_t i = first; i < candidates->size() && !repeat; ++i)
+        repeat = SameOffer((*candidates)[i], c);
+    }
+    if (!repeat) {
+      offers.insert(hash);
+      candidates->push_back(std::move(c));
+    }
+  }
+}
+
+void FindDriversByIds(SqliteDatabase& db,
                       TDriverList* candidates,
-                      std::string_view id_list,
+                      const std::vector<std::string>& ids,
                       std::string_view os_text,
                       std::vector<std::string>* seen,
                       bool no_os_filter,
                       bool full,
                       bool regular) {
-  const std::vector<std::string> ids = SplitIdList(id_list);
   const std::string_view sql =
       full ? (no_os_filter ? driver_sql::kLookupFull : driver_sql::kLookupFullOs)
            : (no_os_filter ? driver_sql::kLookupReduced : driver_sql::kLookupReducedOs);
@@ -82,6 +128,7 @@ void FindDriversByHID(SqliteDatabase& db,
     XLog::Error("FindDriversByHID", "Prepare fail: " + error);
     return;
   }
+  const LookupColumns columns(*stmt);
   const int64_t os = StrToIntDef(os_text, 0);
   for (size_t i = 0; i < ids.size(); ++i) {
     const std::string& id = ids[i];
@@ -108,16 +155,27 @@ void FindDriversByHID(SqliteDatabase& db,
     stmt->Bind(1, TransformHardwareId(BoundValue(query)));
     if (!no_os_filter)
       stmt->Bind(2, os);
-    std::set<std::string> rows_of_id;
-    while (stmt->Step()) {
-      TDriverItem c = FromRow(*stmt, query, id, static_cast<int>(i), full, regular);
-      if (rows_of_id.insert(RowKey(c)).second)
-        candidates->push_back(std::move(c));
-    }
+    const QueriedId q{query,  ReplaceAll(query, "\\", "\\\\"), id, static_cast<int>(i), full,
+                      regular};
+    AppendRows(stmt, columns, q, candidates);
     if (!stmt->ok())
       XLog::Error("FindDriversByHID", "Query fail: " + db.LastError(), 0, query);
   }
   stmt->Reset();
+}
+
+}  // namespace
+
+void FindDriversByHID(SqliteDatabase& db,
+                      TDriverList* candidates,
+                      std::string_view id_list,
+                      std::string_view os_text,
+                      std::vector<std::string>* seen,
+                      bool no_os_filter,
+                      bool full,
+                      bool regular) {
+  FindDriversByIds(db, candidates, SplitIdList(id_list), os_text, seen, no_os_filter, full,
+                   regular);
 }
 
 TDriverList FindDeviceCandidates(SqliteDatabase& db,
@@ -127,11 +185,12 @@ TDriverList FindDeviceCandidates(SqliteDatabase& db,
                                  bool no_os_filter) {
   TDriverList candidates;
   std::vector<std::string> seen_full, seen_reduced;
-  FindDriversByHID(db, &candidates, regular_ids, os_text, &seen_full, no_os_filter, true, true);
-  FindDriversByHID(db, &candidates, regular_ids, os_text, &seen_reduced, no_os_filter, false, true);
-  FindDriversByHID(db, &candidates, compatible_ids, os_text, &seen_full, no_os_filter, true, false);
-  FindDriversByHID(db, &candidates, compatible_ids, os_text, &seen_reduced, no_os_filter, false,
-                   false);
+  const std::vector<std::string> regular = SplitIdList(regular_ids);
+  const std::vector<std::string> compatible = SplitIdList(compatible_ids);
+  FindDriversByIds(db, &candidates, regular, os_text, &seen_full, no_os_filter, true, true);
+  FindDriversByIds(db, &candidates, regular, os_text, &seen_reduced, no_os_filter, false, true);
+  FindDriversByIds(db, &candidates, compatible, os_text, &seen_full, no_os_filter, true, false);
+  FindDriversByIds(db, &candidates, compatible, os_text, &seen_reduced, no_os_filter, false, false);
   return candidates;
 }
 

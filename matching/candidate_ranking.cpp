@@ -27,14 +27,19 @@ int VendorReasonRank(const TDriverItem& c) {
   return 7;
 }
 
-void Rank(TDriverItem& c, const DeviceFacts& device) {
+// The device's descriptions lower-cased once for all its candidates.
+struct LowerDescriptions {
+  std::string d, b;
+};
+
+void Rank(TDriverItem& c, const DeviceFacts& device, const LowerDescriptions& lower) {
   c.Rank = IdKindRank(c) + c.HIDindex + c.HIDInfIndex + VendorReasonRank(c);
   if (!c.FoundByHidVendor) ++c.Rank;
   if (!c.FoundByNameVendor) ++c.Rank;
   if (c.Vendor == "MICROSOFT") ++c.Rank;
   if (device.failed) return;
-  const std::string d = ToLowerAscii(device.device_description);
-  const std::string b = ToLowerAscii(device.bus_description);
+  const std::string& d = lower.d;
+  const std::string& b = lower.b;
   const std::string cd = ToLowerAscii(c.DeviceDescription);
   if ((!d.empty() && cd == d) || (!b.empty() && cd == b)) return;
   if ((!d.empty() && StartsWith(d, cd)) || (!b.empty() && StartsWith(b, cd)) ||
@@ -79,7 +84,10 @@ bool SimilarDescriptions(std::string_view d, std::string_view c) {
 }
 
 void RankCandidates(TDriverList* candidates, const DeviceFacts& device) {
-  for (auto it = candidates->rbegin(); it != candidates->rend(); ++it) Rank(*it, device);
+  const LowerDescriptions lower{ToLowerAscii(device.device_description),
+                                ToLowerAscii(device.bus_description)};
+  for (auto it = candidates->rbegin(); it != candidates->rend(); ++it)
+    Rank(*it, device, lower);
 }
 
 void MarkNewerCandidates(TDriverList* candidates, const DeviceFacts& device) {

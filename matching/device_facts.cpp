@@ -8,22 +8,15 @@
 
 namespace tav {
 
-namespace {
-
-std::string FirstProvider(const std::string& drv, const std::string& dev, const std::string& reg) {
-  if (!drv.empty() && drv != "Unknown") return NormalizeVendor(drv);
-  if (!dev.empty() && dev != "Unknown") return NormalizeVendor(dev);
-  return NormalizeVendor(reg);
-}
-
-}  // namespace
-
 bool UsableDriverVersion(std::string_view version) {
   return !version.empty() && version != "Unknown" && version != "0.0.0.0";
 }
 
-DeviceFacts ReadDeviceFacts(const TMemIniFile& ini, std::string_view s) {
+DeviceFacts ReadDeviceFacts(const TMemIniFile& ini, std::string_view s, VendorNameCache* vendors) {
   auto read = [&](const char* key) { return ini.ReadString(s, key, ""); };
+  auto normalize = [&](const std::string& name) {
+    return vendors ? vendors->Normalize(name) : NormalizeVendor(name);
+  };
   DeviceFacts f;
   const std::string drv_version = read("DrvDriverVersion");
   const std::string dev_version = read("DevDriverVersion");
@@ -38,15 +31,20 @@ DeviceFacts ReadDeviceFacts(const TMemIniFile& ini, std::string_view s) {
       break;
     }
   }
-  f.installed_provider = FirstProvider(read("DrvProvider"), read("DevProvider"), read("RegProvider"));
+  const std::string drv_provider = read("DrvProvider");
+  const std::string dev_provider = read("DevProvider");
+  f.reg_manufacturer = normalize(read("RegManufacturer"));
+  f.drv_manufacturer = normalize(read("DrvManufacturer"));
+  f.dev_manufacturer = normalize(read("DevManufacturer"));
+  f.reg_provider = normalize(read("RegProvider"));
+  f.drv_provider = normalize(drv_provider);
+  f.dev_provider = normalize(dev_provider);
+  // The first provider that says something.
+  f.installed_provider = !drv_provider.empty() && drv_provider != "Unknown"   ? f.drv_provider
+                         : !dev_provider.empty() && dev_provider != "Unknown" ? f.dev_provider
+                                                                              : f.reg_provider;
   f.inbox = IsInboxDriver(f.installed_version, f.installed_provider);
   f.failed = ini.ReadBool(s, "IsFailed", false);
-  f.reg_manufacturer = NormalizeVendor(read("RegManufacturer"));
-  f.drv_manufacturer = NormalizeVendor(read("DrvManufacturer"));
-  f.dev_manufacturer = NormalizeVendor(read("DevManufacturer"));
-  f.reg_provider = NormalizeVendor(read("RegProvider"));
-  f.drv_provider = NormalizeVendor(read("DrvProvider"));
-  f.dev_provider = NormalizeVendor(read("DevProvider"));
   f.class_name = read("ClassName");
   const bool any_vendor = !f.drv_provider.empty() || !f.drv_manufacturer.empty() ||
                           !f.dev_provider.empty() || !f.dev_manufacturer.empty() ||

@@ -11,6 +11,7 @@
 namespace tav {
 
 class TMemIniFile;
+class VendorNameCache;
 
 struct DeviceFacts {
   std::string installed_version;
@@ -28,7 +29,10 @@ struct DeviceFacts {
   std::string compatible_ids;
 };
 
-DeviceFacts ReadDeviceFacts(const TMemIniFile& devices, std::string_view section);
+// The vendor names are normalized through the cache when one is given.
+DeviceFacts ReadDeviceFacts(const TMemIniFile& devices,
+                            std::string_view section,
+                            VendorNameCache* vendors = nullptr);
 
 // A version that says something: not empty, "Unknown" or "0.0.0.0".
 bool UsableDriverVersion(std::string_view version);

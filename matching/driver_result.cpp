@@ -1,5 +1,6 @@
 #include "matching/driver_result.h"
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -11,10 +12,13 @@
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/process_flags.h"
+#include "core/sectioned_text.h"
 #include "core/system_error.h"
 #include "core/text_utils.h"
 #include "devices/device_dates.h"
+#include "devices/device_lookup.h"
 #include "devices/device_properties.h"
+#include "devices/vendor_names.h"
 #include "matching/candidate_lookup.h"
 #include "matching/candidate_ranking.h"
 #include "matching/device_facts.h"
@@ -31,6 +35,8 @@ namespace tav {
 namespace {
 
 constexpr const char* kRoutine = "GenerateDriverResult";
+// Room for the whole of a large database in a 32-bit address space.
+constexpr int64_t kMappedDatabaseBytes = 256 << 20;
 
 std::string Or(const std::string& path, std::string_view fallback) {
   return path.empty() ? GetFolders().core_work + std::string(fallback) : path;
@@ -59,15 +65,19 @@ std::string PackageKey(const std::string& file_name) {
 struct Scan {
   TMemIniFile devices;
   TMemIniFile result;
-  TMemIniFile plus;
+  SectionedText plus;
   SqliteDatabase db;
   platform::DeviceInfoSet set;
+  std::unique_ptr<DeviceSetIndex> set_index;
+  DeviceStorageReader storage;
+  VendorNameCache vendors;
   std::string base_date;
   std::string os_text;
   bool cut = false;
   int found = 0;
   int sections = 0;
   TFormatSettings user;
+  std::unique_ptr<DateTextCache> user_dates;  // DateToStr with the user's settings
 };
 
 void WriteScanSettings(Scan& scan) {
@@ -91,50 +101,56 @@ void WritePlusBlock(Scan& scan,
                     const TDriverList& candidates,
                     std::string_view status,
                     int winner) {
-  std::vector<std::string> out = scan.devices.ReadSectionValues(n);
-  out.push_back(std::string("DeviceVersion=") + (facts.inbox ? "!" : "") + facts.installed_version);
-  out.push_back("DeviceDate=" + (facts.installed_date == 0
-                                     ? std::string("Unknown")
-                                     : DateToStr(facts.installed_date, scan.user)));
-  out.push_back("Status=" + std::string(status));
-  out.push_back("Count=" + std::to_string(candidates.size()));
-  if (status == "Success") {
+  SectionedText& out = scan.plus;
+  const bool success = status == "Success";
+  out.BeginSection(n);
+  for (std::string_view line : scan.devices.SectionLineViews(n))
+    out.AddLine(line);
+  out.AddValue("DeviceVersion", (facts.inbox ? "!" : "") + facts.installed_version);
+  out.AddValue("DeviceDate",
+               facts.installed_date == 0
+                   ? std::string_view("Unknown")
+                   : std::string_view(scan.user_dates->DateToStr(facts.installed_date)));
+  out.AddValue("Status", status);
+  out.AddValue("Count", static_cast<int64_t>(candidates.size()));
+  if (success) {
     const TDriverItem& w = candidates[static_cast<size_t>(winner)];
-    out.push_back("WinnerHash=" + w.Filehash + "_" + w.HID + "_" + w.Vendor);
-    out.push_back("Winner=" + std::to_string(winner));
+    out.AddValue("WinnerHash", w.Filehash + "_" + w.HID + "_" + w.Vendor);
+    out.AddValue("Winner", winner);
   }
-  scan.plus.AppendLines(n, out);
+  std::string name = n + "-drv-";
+  const size_t prefix = name.size();
   for (size_t i = 0; i < candidates.size(); ++i) {
     const TDriverItem& c = candidates[i];
-    out.clear();
-    out.push_back(std::string("Winner=") +
-                  Bool01(static_cast<int>(i) == winner && status == "Success"));
-    out.push_back(std::string("IsDecline=") + Bool01(c.IsDecline));
-    out.push_back("DeclineReason=" + c.DeclineReason);
-    out.push_back("HID=" + c.HID);
-    out.push_back("Version=" + c.Version);
-    out.push_back("Link=" + c.Link);
-    out.push_back("Installer=" + c.Installer);
-    out.push_back("Filehash=" + c.Filehash);
-    out.push_back("FileDescription=" + c.FileDescription);
-    out.push_back("DeviceDescription=" + c.DeviceDescription);
-    out.push_back("Vendor=" + c.Vendor);
-    out.push_back("HidVendor=" + c.HidVendor);
-    out.push_back("NameVendor=" + c.NameVendor);
-    out.push_back("HIDindex=" + std::to_string(c.HIDindex));
-    out.push_back("HIDInfIndex=" + std::to_string(c.HIDInfIndex));
-    out.push_back("Rank=" + std::to_string(c.Rank));
-    out.push_back(std::string("IsRegularHID=") + Bool01(c.IsRegularHID));
-    out.push_back(std::string("IsFullHID=") + Bool01(c.IsFullHID));
-    out.push_back(std::string("FoundByProvider=") + Bool01(c.FoundByProvider));
-    out.push_back(std::string("FoundByManufacturer=") + Bool01(c.FoundByManufacturer));
-    out.push_back(std::string("FoundByHidVendor=") + Bool01(c.FoundByHidVendor));
-    out.push_back(std::string("FoundByNameVendor=") + Bool01(c.FoundByNameVendor));
-    out.push_back(std::string("FoundByNoneVendor=") + Bool01(c.FoundByNoneVendor));
-    out.push_back(std::string("FoundByVersion=") + Bool01(c.FoundByVersion));
-    out.push_back(std::string("FoundByDate=") + Bool01(c.FoundByDate));
-    out.push_back("Date=" + DateToStr(c.Date, scan.user));
-    scan.plus.AppendLines(n + "-drv-" + std::to_string(i), out);
+    name.resize(prefix);
+    name += std::to_string(i);
+    out.BeginSection(name);
+    out.AddValue("Winner", Bool01(success && static_cast<int>(i) == winner));
+    out.AddValue("IsDecline", Bool01(c.IsDecline));
+    out.AddValue("DeclineReason", c.DeclineReason);
+    out.AddValue("HID", c.HID);
+    out.AddValue("Version", c.Version);
+    out.AddValue("Link", c.Link);
+    out.AddValue("Installer", c.Installer);
+    out.AddValue("Filehash", c.Filehash);
+    out.AddValue("FileDescription", c.FileDescription);
+    out.AddValue("DeviceDescription", c.DeviceDescription);
+    out.AddValue("Vendor", c.Vendor);
+    out.AddValue("HidVendor", c.HidVendor);
+    out.AddValue("NameVendor", c.NameVendor);
+    out.AddValue("HIDindex", c.HIDindex);
+    out.AddValue("HIDInfIndex", c.HIDInfIndex);
+    out.AddValue("Rank", c.Rank);
+    out.AddValue("IsRegularHID", Bool01(c.IsRegularHID));
+    out.AddValue("IsFullHID", Bool01(c.IsFullHID));
+    out.AddValue("FoundByProvider", Bool01(c.FoundByProvider));
+    out.AddValue("FoundByManufacturer", Bool01(c.FoundByManufacturer));
+    out.AddValue("FoundByHidVendor", Bool01(c.FoundByHidVendor));
+    out.AddValue("FoundByNameVendor", Bool01(c.FoundByNameVendor));
+    out.AddValue("FoundByNoneVendor", Bool01(c.FoundByNoneVendor));
+    out.AddValue("FoundByVersion", Bool01(c.FoundByVersion));
+    out.AddValue("FoundByDate", Bool01(c.FoundByDate));
+    out.AddValue("Date", scan.user_dates->DateToStr(c.Date));
   }
 }
 
@@ -202,7 +218,7 @@ void FetchDriverParameters(Scan& scan, const std::string& n, const std::string& 
     return;
   }
   DriverParameters p;
-  GetDriverParameters(scan.set, enum_key, &scan.result, &p);
+  GetDriverParameters(scan.set, enum_key, &scan.result, &p, scan.set_index.get());
   d.WriteString(n, "DrvProvider", p.provider);
   d.WriteString(n, "DrvManufacturer", p.manufacturer);
   d.WriteString(n, "DrvDriverVersion", p.version);
@@ -213,8 +229,8 @@ void FetchDriverParameters(Scan& scan, const std::string& n, const std::string& 
 
 // The lookup, decisions and result lines of one device.
 void ScanDevice(Scan& scan, const std::string& n, const std::string& enum_key) {
-  if (ReadDeviceStorageString(enum_key, "InstalledBaseDate") == scan.base_date &&
-      ReadDeviceStorageString(enum_key, "InstalledStatus") == "1") {
+  if (scan.storage.Read(enum_key, "InstalledBaseDate") == scan.base_date &&
+      scan.storage.Read(enum_key, "InstalledStatus") == "1") {
     return;  // a package of this database was installed on it successfully
   }
   const std::string regular = Trim(scan.devices.ReadString(n, "HardwareIDregular", ""));
@@ -223,7 +239,7 @@ void ScanDevice(Scan& scan, const std::string& n, const std::string& enum_key) {
       FindDeviceCandidates(scan.db, regular, compatible, scan.os_text, scan.cut);
   if (!candidates.empty())
     FetchDriverParameters(scan, n, enum_key);
-  const DeviceFacts facts = ReadDeviceFacts(scan.devices, n);
+  const DeviceFacts facts = ReadDeviceFacts(scan.devices, n, &scan.vendors);
   if (candidates.empty()) {
     if (facts.class_name == "Unknown" || scan.devices.ReadString(n, "Class", "") == "Unknown" ||
         facts.failed) {
@@ -243,7 +259,7 @@ void ScanDevice(Scan& scan, const std::string& n, const std::string& enum_key) {
     }
     return;
   }
-  const int accepted = AcceptVendors(scan.db, &candidates, facts);
+  const int accepted = AcceptVendors(scan.db, &candidates, facts, &scan.vendors);
   AddSnapshotItems(candidates, facts.installed_version, facts.installed_provider,
                    facts.installed_date);
   RankCandidates(&candidates, facts);
@@ -258,8 +274,8 @@ void ScanDevice(Scan& scan, const std::string& n, const std::string& enum_key) {
     return;
   }
   const TDriverItem& w = candidates[static_cast<size_t>(winner)];
-  const bool pending = ReadDeviceStorageString(enum_key, "InstalledVersion") == w.Filehash;
-  if (pending && ReadDeviceStorageString(enum_key, "InstalledStatus") == "1") {
+  const bool pending = scan.storage.Read(enum_key, "InstalledVersion") == w.Filehash;
+  if (pending && scan.storage.Read(enum_key, "InstalledStatus") == "1") {
     WritePlusBlock(scan, n, facts, candidates, "Pending", winner);
     return;
   }
@@ -302,6 +318,7 @@ void GenerateDriverResult(int min_seconds,
   }
   Scan scan;
   scan.user = UserFormatSettings();
+  scan.user_dates = std::make_unique<DateTextCache>(scan.user);
   scan.os_text = os_text.empty() ? std::to_string(GetOsCode()) : std::string(os_text);
   std::string error;
   if (!scan.db.Open(database, true, &error)) {
@@ -309,6 +326,9 @@ void GenerateDriverResult(int min_seconds,
     report(kScanFailed, "", &ignored_cancel, 0, 0, 0);
     return;
   }
+  // The walk's lookups read pages all over the database: mapped, they are
+  // read in place. A failure leaves the ordinary reads.
+  scan.db.MapForReading(kMappedDatabaseBytes);
   scan.db.BeginRead();
   const std::string devices_path = Or(paths.devices, "Devices.ini");
   const std::string scan_path = Or(paths.scan, "Scan.ini");
@@ -317,7 +337,7 @@ void GenerateDriverResult(int min_seconds,
   DeleteOld(plus_path, "Cannot delete and rename DevicesPlus.ini file");
   DeleteOld(scan_path, "Cannot delete and rename Scan.ini file");
   scan.result.SetFileName(scan_path);
-  scan.plus.SetFileName(plus_path);
+  scan.plus = SectionedText(plus_path);
   scan.base_date = Trim(ReadDatabaseSetting(scan.db, "date"));
   WriteScanSettings(scan);
   BeginSnapshot(scan.base_date);
@@ -326,6 +346,7 @@ void GenerateDriverResult(int min_seconds,
   if (!scan.set.CreateForAllDevices(&set_error)) {
     throw std::runtime_error("SetupDiGetClassDevs: " + SysErrorMessage(set_error));
   }
+  scan.set_index = std::make_unique<DeviceSetIndex>(scan.set);
   const uint64_t deadline =
       min_seconds >= 1 ? platform::GetTickCount64() + min_seconds * 1000ull : 0;
   const int64_t unique = scan.devices.ReadInteger("Settings", "UniqueDevices", 0);
@@ -362,8 +383,9 @@ void GenerateDriverResult(int min_seconds,
   scan.db.EndRead();
   SaveTwice([&] { return scan.devices.UpdateFile(); }, "DeviceList.UpdateFile fail",
             "DeviceList.UpdateFile fail 2", devices_path);
+  scan.set_index.reset();
   scan.set.Destroy();
-  if (!scan.plus.ReadSections().empty()) {
+  if (scan.plus.HasSections()) {
     SaveTwice([&] { return scan.plus.UpdateFile(); }, "SnapshotIni.UpdateFile fail",
               "SnapshotIni.UpdateFile fail 2", plus_path);
   }

@@ -1,15 +1,20 @@
 #include "matching/install_snapshots.h"
 
+#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/file_bytes.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/format_settings.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
+#include "core/sectioned_text.h"
 #include "core/text_utils.h"
+#include "core/work_file_text.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/locale_info.h"
@@ -27,61 +32,59 @@ bool IsNumber(const std::string& s) {
   return TryStrToInt(s, &n);
 }
 
-// The ".pre" text kept as lines: sections are appended as blocks.
-struct PreFile {
-  std::vector<std::string> lines;
-  bool Load(const std::string& path) {
-    platform::File f;
-    if (!f.Open(path, platform::File::kRead, platform::File::kShareRead,
-                platform::File::kOpenExisting)) {
-      return false;
-    }
-    std::string bytes;
-    char buffer[65536];
-    size_t got = 0;
-    while (f.Read(buffer, sizeof buffer, &got) && got > 0)
-      bytes.append(buffer, got);
-    const std::string text = platform::AnsiToUtf8(bytes);
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos)
-        end = text.size();
-      std::string line = text.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-      lines.push_back(std::move(line));
-      start = end + 1;
-    }
-    return true;
+// The text of a ".pre" file still on disk (its deletion failed): the devices
+// of this scan are added to it. Lines end in CR LF.
+std::string LoadPreText(const std::string& path) {
+  std::string bytes;
+  if (!platform::FileExists(path) || !ReadFileBytes(path, &bytes))
+    return {};
+  const std::string text = platform::AnsiToUtf8(bytes);
+  std::string lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string_view line = std::string_view(text).substr(start, end - start);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    lines.append(line).append("\r\n");
+    start = end + 1;
   }
-  bool Save(const std::string& path) const {
-    std::string text;
-    for (const std::string& line : lines)
-      text += line + "\r\n";
-    const std::string bytes = platform::Utf8ToAnsi(text);
-    platform::File f;
-    return f.Open(path, platform::File::kWrite, platform::File::kShareRead,
-                  platform::File::kCreateAlways) &&
-           f.Write(bytes.data(), bytes.size());
-  }
-  void AddSection(const std::string& name, const std::vector<std::string>& values) {
-    lines.push_back("[" + name + "]");
-    lines.insert(lines.end(), values.begin(), values.end());
-    lines.push_back("");
-  }
-};
+  return lines;
+}
 
-bool SavePreWithRetry(const PreFile& pre, const std::string& path) {
-  if (pre.Save(path))
+void AppendSection(std::string* pre, std::string_view name, std::string_view lines) {
+  pre->append(1, '[').append(name).append("]\r\n").append(lines).append("\r\n");
+}
+
+bool SavePreWithRetry(const std::string& pre, const std::string& path) {
+  if (SaveWorkFileText(path, pre))
     return true;
   platform::Sleep(1000);
   if (!XFile::DeleteFile(path))
     XLog::Error("CreateInstallSnapshots", "Cannot delete 3", 0, path);
-  if (pre.Save(path))
+  if (SaveWorkFileText(path, pre))
     return true;
   XLog::Error("CreateInstallSnapshots", "Res.SaveToFile failed", 0, path);
   return false;
+}
+
+// Marks the package's status file as offered by this scan.
+void MarkPresent(const std::string& package) {
+  TMemIniFile status(Work(package + ".status"));
+  if (!status.ValueExists("Settings", "Status"))
+    status.WriteString("Settings", "Status", "None");
+  status.WriteInteger("Settings", "Present", 1);
+  SaveWithRetry(status, "CreateInstallSnapshots", "IniStatus.UpdateFile failed", "Cannot delete 1",
+                "IniStatus.UpdateFile failed");
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines)
+    text.append(line).append("\r\n");
+  return text;
 }
 
 // Marks every status file not waiting for a restart check as not present;
@@ -124,11 +127,19 @@ bool SaveWithRetry(const TMemIniFile& ini,
 
 void CreateInstallSnapshots() {
   const TMemIniFile scan(Work("Scan.ini"));
-  const TMemIniFile plus(Work("DevicesPlus.ini"));
+  const TMemIniFile plus_ini(Work("DevicesPlus.ini"));
+  SectionedText plus;
+  for (const std::string& section : plus_ini.ReadSections()) {
+    plus.BeginSection(section);
+    for (std::string_view line : plus_ini.SectionLineViews(section))
+      plus.AddLine(line);
+  }
   CreateInstallSnapshots(scan, plus);
 }
 
-void CreateInstallSnapshots(const TMemIniFile& scan, const TMemIniFile& plus) {
+// The devices of one package accumulate in its ".pre", which is written once
+// when every device of the scan is in it.
+void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) {
   const std::set<std::string> keep = KeepList();
   const std::vector<std::string> sections = scan.ReadSections();
   if (sections.empty()) {
@@ -145,6 +156,8 @@ void CreateInstallSnapshots(const TMemIniFile& scan, const TMemIniFile& plus) {
     }
   }
   const TFormatSettings user = UserFormatSettings();
+  std::vector<std::pair<std::string, std::string>> pres;  // package and text, in Scan.ini order
+  std::map<std::string, size_t> pre_of;
   for (const std::string& s : sections) {
     if (!IsNumber(s))
       continue;
@@ -156,45 +169,45 @@ void CreateInstallSnapshots(const TMemIniFile& scan, const TMemIniFile& plus) {
       XLog::Error("CreateInstallSnapshots", "PackageName or DeviceIndex empty", 0, s);
       continue;
     }
-    const std::string pre_path = Work(package + ".pre");
-    PreFile pre;
-    pre.Load(pre_path);
-    if (pre.lines.empty()) {
-      pre.AddSection("Settings", {"Base=" + scan.ReadString("Settings", "Base", ""),
-                                  "FileDescription=" + scan.ReadString(s, "Description", ""),
-                                  "FullFileName=" + scan.ReadString(s, "FName", ""),
-                                  "Vendor=" + scan.ReadString(s, "Vendor", ""),
-                                  "Version=" + scan.ReadString(s, "Version2", ""),
-                                  "Date=" + scan.ReadString(s, "Date2", ""),
-                                  "Generated=" + FloatToStr(Now(), user)});
+    auto [at, first_device] = pre_of.emplace(package, pres.size());
+    if (first_device) {
+      pres.emplace_back(package, LoadPreText(Work(package + ".pre")));
+      std::string& text = pres.back().second;
+      if (text.empty()) {
+        AppendSection(&text, "Settings",
+                      JoinLines({"Base=" + scan.ReadString("Settings", "Base", ""),
+                                 "FileDescription=" + scan.ReadString(s, "Description", ""),
+                                 "FullFileName=" + scan.ReadString(s, "FName", ""),
+                                 "Vendor=" + scan.ReadString(s, "Vendor", ""),
+                                 "Version=" + scan.ReadString(s, "Version2", ""),
+                                 "Date=" + scan.ReadString(s, "Date2", ""),
+                                 "Generated=" + FloatToStr(Now(), user)}));
+      }
+      MarkPresent(package);
     }
-    TMemIniFile status(Work(package + ".status"));
-    if (!status.ValueExists("Settings", "Status"))
-      status.WriteString("Settings", "Status", "None");
-    status.WriteInteger("Settings", "Present", 1);
-    SaveWithRetry(status, "CreateInstallSnapshots", "IniStatus.UpdateFile failed",
-                  "Cannot delete 1", "IniStatus.UpdateFile failed");
+    std::string& pre = pres[at->second].second;
     const std::vector<std::string> scan_lines = scan.ReadSectionValues(s);
     if (scan_lines.empty())
       XLog::Error("CreateInstallSnapshots", "Ini Values empty", 0, s);
-    pre.AddSection(n + "-scan", scan_lines);
-    const std::vector<std::string> device_lines = plus.ReadSectionValues(n);
+    AppendSection(&pre, n + "-scan", JoinLines(scan_lines));
+    const std::string_view device_lines = plus.SectionLines(n);
     if (device_lines.empty())
       XLog::Error("CreateInstallSnapshots", "IniPlus Values empty", 0, n);
-    pre.AddSection(n, device_lines);
-    const int64_t count = plus.ReadInteger(n, "Count", 0);
+    AppendSection(&pre, n, device_lines);
+    const int64_t count = StrToIntDef(plus.ReadValue(n, "Count"), 0);
     if (count == 0)
       XLog::Error("CreateInstallSnapshots: CandidateAmount empty for " + n, "");
     for (int64_t i = 0; i < count; ++i) {
       const std::string candidate = n + "-drv-" + std::to_string(i);
-      const std::vector<std::string> lines = plus.ReadSectionValues(candidate);
+      const std::string_view lines = plus.SectionLines(candidate);
       if (lines.empty()) {
         XLog::Error("CreateInstallSnapshots: Empty section: " + candidate + " for " + n, "");
       }
-      pre.AddSection(candidate, lines);
+      AppendSection(&pre, candidate, lines);
     }
-    SavePreWithRetry(pre, pre_path);
   }
+  for (const auto& [package, text] : pres)
+    SavePreWithRetry(text, Work(package + ".pre"));
 }
 
 }  // namespace tav

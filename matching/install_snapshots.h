@@ -8,6 +8,7 @@
 
 namespace tav {
 
+class SectionedText;
 class TMemIniFile;
 
 // Right after Scan.ini and DevicesPlus.ini are written. Packages waiting for
@@ -15,7 +16,7 @@ class TMemIniFile;
 void CreateInstallSnapshots();
 // The same from the Scan.ini and DevicesPlus.ini the scan has just saved,
 // still in memory: a large PC's DevicesPlus.ini need not be read back.
-void CreateInstallSnapshots(const TMemIniFile& scan, const TMemIniFile& plus);
+void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus);
 
 // A work file saved with one retry: on failure wait 1000 ms, delete the old
 // file (renamed aside when locked) and save again.

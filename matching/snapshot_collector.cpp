@@ -3,11 +3,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 #include "core/folders.h"
-#include "core/ini_file.h"
 #include "core/log_engine.h"
+#include "core/sectioned_text.h"
 #include "devices/device_dates.h"
 #include "matching/version_compare.h"
 #include "platform/file_system.h"
@@ -19,8 +18,10 @@ namespace {
 
 std::mutex g_mutex;
 std::optional<bool> g_wanted;
-std::unique_ptr<TMemIniFile> g_snapshot;
+std::unique_ptr<SectionedText> g_snapshot;
 int g_sections = 0;
+std::unique_ptr<DateTextCache> g_dates;  // "yyyy-mm-dd" texts of the dates met
+std::string g_os_id;
 SnapshotUploader g_uploader;
 
 std::string WorkPath(std::string_view name) {
@@ -58,12 +59,14 @@ void BeginSnapshot(std::string_view database_date) {
   if (!SnapshotWanted())
     return;
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_snapshot = std::make_unique<TMemIniFile>();
-  g_snapshot->SetFileName(WorkPath("Snapshot.ini"));
-  g_snapshot->WriteString("Settings", "Version", "1");
-  g_snapshot->WriteString("Settings", "Program", ProductName());
-  g_snapshot->WriteString("Settings", "Base", database_date);
-  g_snapshot->WriteString("Settings", "Generated", DateToText(Now(), false));
+  g_snapshot = std::make_unique<SectionedText>(WorkPath("Snapshot.ini"));
+  g_snapshot->BeginSection("Settings");
+  g_snapshot->AddValue("Version", "1");
+  g_snapshot->AddValue("Program", ProductName());
+  g_snapshot->AddValue("Base", database_date);
+  g_snapshot->AddValue("Generated", DateToText(Now(), false));
+  g_dates = std::make_unique<DateTextCache>(DateTextSettings(true));
+  g_os_id = OsId();
 }
 
 void AddSnapshotItems(const TDriverList& candidates,
@@ -112,32 +115,39 @@ void AddSnapshotItem(const TDriverItem* c,
   std::lock_guard<std::mutex> lock(g_mutex);
   if (!g_snapshot)
     return;
-  std::vector<std::string> lines = {"request_type=" + std::string(request_type),
-                                    "version_user=" + std::string(version),
-                                    "vendor_user=" + std::string(provider),
-                                    "date_user=" + DateToText(date, true), "os_id=" + OsId()};
+  // Every item is a section of its own.
+  SectionedText& out = *g_snapshot;
+  out.BeginSection(std::to_string(++g_sections));
+  out.AddValue("request_type", request_type);
+  out.AddValue("version_user", version);
+  out.AddValue("vendor_user", provider);
+  out.AddValue("date_user", g_dates->DateToStr(date));
+  out.AddValue("os_id", g_os_id);
   if (c) {
-    lines.insert(lines.end(), {"version_base=" + c->Version, "vendor_base=" + c->Vendor,
-                               "date_base=" + DateToText(c->Date, true), "hardid=" + c->HID,
-                               "title=" + std::string(title), "group=" + std::string(group),
-                               "filename=" + c->Link});
+    out.AddValue("version_base", c->Version);
+    out.AddValue("vendor_base", c->Vendor);
+    out.AddValue("date_base", g_dates->DateToStr(c->Date));
+    out.AddValue("hardid", c->HID);
+    out.AddValue("title", title);
+    out.AddValue("group", group);
+    out.AddValue("filename", c->Link);
   } else {
-    lines.insert(lines.end(), {"title=" + std::string(title), "group=" + std::string(group),
-                               "hardid=" + std::string(hardware_id)});
+    out.AddValue("title", title);
+    out.AddValue("group", group);
+    out.AddValue("hardid", hardware_id);
   }
-  lines.push_back("created=program");
-  // Every item is a section of its own, so its lines are appended as a whole.
-  g_snapshot->AppendLines(std::to_string(++g_sections), lines);
+  out.AddValue("created", "program");
 }
 
 void EndSnapshot() {
   if (!SnapshotWanted())
     return;
-  std::unique_ptr<TMemIniFile> snapshot;
+  std::unique_ptr<SectionedText> snapshot;
   SnapshotUploader uploader;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     snapshot = std::move(g_snapshot);
+    g_dates.reset();
     uploader = g_uploader;
   }
   if (snapshot && snapshot->SectionExists("1")) {
@@ -158,6 +168,7 @@ void ResetSnapshotCollector() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_wanted.reset();
   g_snapshot.reset();
+  g_dates.reset();
   g_sections = 0;
 }
 

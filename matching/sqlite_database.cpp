@@ -45,6 +45,14 @@ std::string SqliteStatement::Text(int column) const {
               : std::string();
 }
 
+std::string_view SqliteStatement::TextView(int column) const {
+  if (column < 0)
+    return {};
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+              : std::string_view();
+}
+
 int64_t SqliteStatement::Integer(int column) const {
   return column < 0 ? 0 : sqlite3_column_int64(stmt_, column);
 }
@@ -111,6 +119,10 @@ SqliteStatement* SqliteDatabase::Prepare(std::string_view sql, std::string* erro
   SqliteStatement* raw = owned.get();
   statements_.emplace(std::string(sql), std::move(owned));
   return raw;
+}
+
+bool SqliteDatabase::MapForReading(int64_t max_bytes) {
+  return Execute("PRAGMA mmap_size=" + std::to_string(max_bytes));
 }
 
 bool SqliteDatabase::BeginRead() {

@@ -32,6 +32,8 @@ class SqliteStatement {
   // The column's index by name (-1 when the result has none).
   int Column(std::string_view name) const;
   std::string Text(int column) const;
+  // The same without a copy, valid until the next Step or Reset.
+  std::string_view TextView(int column) const;
   std::string Text(std::string_view name) const { return Text(Column(name)); }
   int64_t Integer(int column) const;
   int64_t Integer(std::string_view name) const { return Integer(Column(name)); }
@@ -60,6 +62,10 @@ class SqliteDatabase {
   // The statement for this SQL text, prepared on first use and reused; null
   // with the error when it does not compile.
   SqliteStatement* Prepare(std::string_view sql, std::string* error = nullptr);
+
+  // Reads the file through a memory mapping of up to max_bytes instead of
+  // copying every page it needs into SQLite's own cache (PRAGMA mmap_size).
+  bool MapForReading(int64_t max_bytes);
 
   // A read transaction held across many lookups (a consistent view, and no
   // lock taken per statement).

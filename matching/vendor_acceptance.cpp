@@ -96,12 +96,17 @@ bool VendorMatches(std::string_view candidate_vendor, std::string_view name) {
          (!Alias(candidate_vendor).empty() && Alias(candidate_vendor) == name);
 }
 
-int AcceptVendors(SqliteDatabase& db, TDriverList* candidates, const DeviceFacts& device) {
+int AcceptVendors(SqliteDatabase& db,
+                  TDriverList* candidates,
+                  const DeviceFacts& device,
+                  VendorNameCache* vendors) {
   std::optional<std::string> device_hid_vendor;
   if (candidates->empty())
     return 0;
-  const NameVendors names{NormalizeVendor(device.device_description),
-                          NormalizeVendor(device.bus_description)};
+  auto normalize = [&](const std::string& name) {
+    return vendors ? vendors->Normalize(name) : NormalizeVendor(name);
+  };
+  const NameVendors names{normalize(device.device_description), normalize(device.bus_description)};
   int accepted = 0;
   for (auto it = candidates->rbegin(); it != candidates->rend(); ++it) {
     TDriverItem& c = *it;

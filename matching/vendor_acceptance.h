@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "devices/vendor_names.h"
 #include "matching/device_facts.h"
 #include "matching/driver_candidate.h"
 #include "matching/sqlite_database.h"
@@ -16,7 +17,11 @@ namespace tav {
 bool VendorMatches(std::string_view candidate_vendor, std::string_view name);
 
 // Goes through the candidates from the last to the first; the device's HID
-// vendor is looked up at most once. Returns the number not declined.
-int AcceptVendors(SqliteDatabase& db, TDriverList* candidates, const DeviceFacts& device);
+// vendor is looked up at most once. Returns the number not declined. The
+// names are normalized through the cache when one is given.
+int AcceptVendors(SqliteDatabase& db,
+                  TDriverList* candidates,
+                  const DeviceFacts& device,
+                  VendorNameCache* vendors = nullptr);
 
 }  // namespace tav

@@ -1,5 +1,6 @@
 #include "matching/version_compare.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/folders.h"
@@ -32,6 +33,20 @@ int64_t PartValue(std::string_view part) {
   return TryStrToInt(part, &value) ? value : 0;
 }
 
+// The next "."-separated part of a version text; false once every part was taken.
+bool NextPart(std::string_view text, size_t* pos, bool* done, std::string_view* part) {
+  if (*done)
+    return false;
+  const size_t dot = text.find('.', *pos);
+  *part = text.substr(*pos, dot == std::string_view::npos ? std::string_view::npos : dot - *pos);
+  if (dot == std::string_view::npos) {
+    *done = true;
+  } else {
+    *pos = dot + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsInboxDriver(std::string_view version, std::string_view provider) {
@@ -43,15 +58,18 @@ bool IsInboxDriver(std::string_view version, std::string_view provider) {
 }
 
 int CompareVersionParts(std::string_view a, std::string_view b) {
-  const std::vector<std::string> pa = Split(a, '.');
-  const std::vector<std::string> pb = Split(b, '.');
-  const size_t n = std::max(pa.size(), pb.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int64_t x = i < pa.size() ? PartValue(pa[i]) : 0;
-    const int64_t y = i < pb.size() ? PartValue(pb[i]) : 0;
+  size_t pa = 0, pb = 0;
+  bool a_done = false, b_done = false;
+  for (;;) {
+    std::string_view x_part, y_part;
+    const bool has_x = NextPart(a, &pa, &a_done, &x_part);
+    const bool has_y = NextPart(b, &pb, &b_done, &y_part);
+    if (!has_x && !has_y)
+      return 0;
+    const int64_t x = has_x ? PartValue(x_part) : 0;
+    const int64_t y = has_y ? PartValue(y_part) : 0;
     if (x != y) return x < y ? -1 : 1;
   }
-  return 0;
 }
 
 bool VersionLess(std::string_view a, std::string_view b, std::string_view provider) {

@@ -53,6 +53,16 @@ TEST(FormatSettingsTest, DateZeroIsThe30thOfDecember1899) {
   EXPECT_EQ(DateToStr(0, work), "12-30-1899");
 }
 
+TEST(FormatSettingsTest, TheDateTextCacheGivesDateToStrsTexts) {
+  TFormatSettings german;
+  german.short_date_format = "dd.MM.yyyy";
+  german.date_separator = '.';
+  DateTextCache cache(german);
+  for (const DateTime value : {41760.0, 0.0, 41760.0, 41760.5, -1.25, 2958465.0}) {
+    EXPECT_EQ(cache.DateToStr(value), DateToStr(value, german)) << value;
+  }
+}
+
 TEST(FormatSettingsTest, DateTimeToStrOmitsMidnight) {
   const TFormatSettings us = UsSettings();
   EXPECT_EQ(DateTimeToStr(Make(2026, 12, 11), us), "12/11/2026");

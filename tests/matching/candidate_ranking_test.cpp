@@ -306,6 +306,32 @@ TEST(VersionRulesTest, DotFormatsSimilarityAndVersions) {
   }
 }
 
+// The part-by-part comparison the snapshot's "version" case uses.
+TEST(VersionCompareTest, PartsCompareAsNumbersAndMissingPartsAreZero) {
+  struct Row {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Row rows[] = {
+      {"", "", 0},
+      {"", "0", 0},
+      {"1.", "1", 0},
+      {"1..2", "1.0.2", 0},
+      {"10", "9", 1},
+      {"1.2", "1.10", -1},
+      {"1.2.3", "1.2.3.0.0.1", -1},
+      {"2.x", "2.0", 0},
+      {"2.-1", "2.0", 0},
+      {"99999999999999999999", "1", -1},
+      {"6.1.7601", "6.1.7600.16385", 1},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(CompareVersionParts(r.a, r.b), r.order) << r.a << " vs " << r.b;
+    EXPECT_EQ(CompareVersionParts(r.b, r.a), -r.order) << r.b << " vs " << r.a;
+  }
+}
+
 TEST(IdListTest, SplitAndTheThousandCharacterRule) {
   EXPECT_EQ(SplitIdList("a,b,,c"), (std::vector<std::string>{"A", "B", "", "C"}));
   EXPECT_EQ(SplitIdList("a,b,"), (std::vector<std::string>{"A", "B"})) << "no empty last piece";
