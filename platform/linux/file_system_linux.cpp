@@ -19,6 +19,7 @@ namespace tav::platform {
 
 namespace {
 
+using vpc::MappedPath;
 using vpc::NativeFromWindows;
 
 void SetError(int32_t* error, int32_t code) {
@@ -133,12 +134,19 @@ bool InUseWithoutDeleteSharing(const std::string& native) {
 }  // namespace
 
 uint32_t GetFileAttributes(std::string_view path, int32_t* error) {
-  const std::string native = NativeFromWindows(path);
-  struct stat st;
+  MappedPath mapped;
+  const std::string native = NativeFromWindows(path, &mapped);
   if (native.empty()) {
     SetError(error, win_error::kPathNotFound);
     return file_attr::kInvalid;
   }
+  if (mapped.last == MappedPath::kExists)
+    return AttributesOf(native, mapped.st);
+  if (mapped.last == MappedPath::kMissing) {
+    SetError(error, win_error::kFileNotFound);
+    return file_attr::kInvalid;
+  }
+  struct stat st;
   if (lstat(native.c_str(), &st) != 0) {
     SetError(error, errno == ENOENT ? MissingError(native) : FromErrno(errno));
     return file_attr::kInvalid;
@@ -235,10 +243,11 @@ bool CreateDirectory(std::string_view path, int32_t* error) {
 }
 
 bool MoveFile(std::string_view from, std::string_view to, bool replace_existing, int32_t* error) {
-  const std::string src = NativeFromWindows(from);
-  const std::string dst = NativeFromWindows(to);
+  MappedPath from_mapped, to_mapped;
+  const std::string src = NativeFromWindows(from, &from_mapped);
+  const std::string dst = NativeFromWindows(to, &to_mapped);
   struct stat st;
-  if (src.empty() || lstat(src.c_str(), &st) != 0) {
+  if (src.empty() || (from_mapped.last != MappedPath::kExists && lstat(src.c_str(), &st) != 0)) {
     SetError(error, src.empty() ? win_error::kPathNotFound : MissingError(src));
     return false;
   }
@@ -247,7 +256,7 @@ bool MoveFile(std::string_view from, std::string_view to, bool replace_existing,
     return false;
   }
   struct stat target;
-  if (lstat(dst.c_str(), &target) == 0) {
+  if (to_mapped.last != MappedPath::kMissing && lstat(dst.c_str(), &target) == 0) {
     if (!replace_existing || S_ISDIR(target.st_mode)) {
       SetError(error, replace_existing ? win_error::kAccessDenied : win_error::kAlreadyExists);
       return false;
@@ -449,13 +458,14 @@ File& File::operator=(File&& other) noexcept {
 bool File::Open(std::string_view path, uint32_t access, uint32_t share, Disposition disposition,
                 int32_t* error) {
   Close();
-  const std::string native = NativeFromWindows(path);
+  MappedPath mapped;
+  const std::string native = NativeFromWindows(path, &mapped);
   if (native.empty()) {
     SetError(error, win_error::kPathNotFound);
     return false;
   }
   struct stat st;
-  const bool exists = stat(native.c_str(), &st) == 0;
+  const bool exists = mapped.last != MappedPath::kMissing && stat(native.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
     SetError(error, win_error::kAccessDenied);
     return false;
@@ -474,16 +484,29 @@ bool File::Open(std::string_view path, uint32_t access, uint32_t share, Disposit
     case kOpenAlways: flags |= O_CREAT; break;
     case kTruncateExisting: break;
   }
-  const int fd = open(native.c_str(), flags, 0644);
+  // A file that is not there is created exclusively: then nobody else can
+  // hold it open, and it has nothing to truncate.
+  bool created = false;
+  int fd = -1;
+  if (!exists && (flags & O_CREAT)) {
+    fd = open(native.c_str(), flags | O_EXCL, 0644);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST && !(flags & O_EXCL))
+      fd = open(native.c_str(), flags, 0644);  // made by someone else meanwhile
+  } else {
+    fd = open(native.c_str(), flags, 0644);
+  }
   if (fd < 0) {
-    SetError(error, errno == ENOENT ? MissingError(native) : FromErrno(errno));
+    SetError(error, errno != ENOENT                       ? FromErrno(errno)
+                    : mapped.last == MappedPath::kMissing ? win_error::kFileNotFound
+                                                          : MissingError(native));
     return false;
   }
   // Share-mode check before the file is changed.
-  const bool conflict = ((access & kWrite) && Held(fd, kDeniesWrite)) ||
-                        ((access & kRead) && Held(fd, kDeniesRead)) ||
-                        (!(share & kShareWrite) && Held(fd, kUsesWrite)) ||
-                        (!(share & kShareRead) && Held(fd, kUsesRead));
+  const bool conflict = !created && (((access & kWrite) && Held(fd, kDeniesWrite)) ||
+                                     ((access & kRead) && Held(fd, kDeniesRead)) ||
+                                     (!(share & kShareWrite) && Held(fd, kUsesWrite)) ||
+                                     (!(share & kShareRead) && Held(fd, kUsesRead)));
   if (conflict) {
     close(fd);
     SetError(error, win_error::kSharingViolation);
@@ -497,7 +520,7 @@ bool File::Open(std::string_view path, uint32_t access, uint32_t share, Disposit
   // Only a file with content is truncated: on ext4 a truncation makes the
   // close write the file back to disk at once, which a new file never needs.
   struct stat opened;
-  const bool has_content = fstat(fd, &opened) != 0 || opened.st_size > 0;
+  const bool has_content = !created && (fstat(fd, &opened) != 0 || opened.st_size > 0);
   if ((disposition == kCreateAlways || disposition == kTruncateExisting) && has_content &&
       ftruncate(fd, 0) != 0) {
     SetError(error, FromErrno(errno));

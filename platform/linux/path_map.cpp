@@ -149,14 +149,35 @@ std::string ResolveFrom(std::string native,
   return native;
 }
 
-bool Exists(const std::string& native) {
-  struct stat st;
-  return lstat(native.c_str(), &st) == 0;
+// The entry of a folder whose name equals name without regard to case;
+// false when the folder has none or cannot be read (*folder_read false).
+bool FindInFolder(const std::string& folder,
+                  std::string_view name,
+                  std::string* entry_name,
+                  bool* folder_read) {
+  *folder_read = false;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir)
+    return false;
+  *folder_read = true;
+  bool found = false;
+  while (dirent* entry = readdir(dir)) {
+    if (EqualsFolded(entry->d_name, name)) {
+      *entry_name = entry->d_name;
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
 }
 
 }  // namespace
 
-std::string NativeFromWindows(std::string_view path) {
+std::string NativeFromWindows(std::string_view path, MappedPath* mapped) {
+  MappedPath ignored;
+  MappedPath& m = mapped ? *mapped : ignored;
+  m = MappedPath();
   const std::string full = ApplyRedirection(FullWindowsPath(path));
   if (full.size() < 3)
     return {};
@@ -178,11 +199,23 @@ std::string NativeFromWindows(std::string_view path) {
   std::string exact = root;
   for (std::string_view part : parts)
     exact.append(1, '/').append(part);
-  if (parts.empty() || Exists(exact))
+  if (parts.empty())
     return exact;
+  if (lstat(exact.c_str(), &m.st) == 0) {
+    m.last = MappedPath::kExists;
+    return exact;
+  }
   const std::string parent = exact.substr(0, exact.size() - parts.back().size() - 1);
-  if (parts.size() > 1 && Exists(parent))
-    return ResolveFrom(parent, parts, parts.size() - 1);
+  std::string entry;
+  bool folder_read = false;
+  if (parts.size() > 1) {
+    if (FindInFolder(parent, parts.back(), &entry, &folder_read))
+      return parent + "/" + entry;
+    if (folder_read) {
+      m.last = MappedPath::kMissing;  // in a folder that exists
+      return exact;
+    }
+  }
   return ResolveFrom(root, parts, 0);
 }
 

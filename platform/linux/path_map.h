@@ -3,6 +3,8 @@
 // drive folders, with components matched without regard to letter case.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -13,10 +15,19 @@ namespace tav::platform::vpc {
 // path (UNC shares, "NUL:").
 std::string FullWindowsPath(std::string_view path);
 
+// What the mapping learnt of the path's last component on the way, so that
+// the caller need not ask the file system again.
+struct MappedPath {
+  enum Last { kUnknown, kExists, kMissing };
+  Last last = kUnknown;
+  struct stat st = {};  // kExists: lstat of the host path
+};
+
 // The host path of a Windows path. Existing components are matched without
 // regard to case; the rest are kept as written. Empty when the drive does not
-// exist on the PC.
-std::string NativeFromWindows(std::string_view path);
+// exist on the PC. kMissing means no entry of that name, in any letter case,
+// in a folder that exists.
+std::string NativeFromWindows(std::string_view path, MappedPath* mapped = nullptr);
 // The Windows path of a host path inside a drive folder; empty otherwise.
 std::string WindowsFromNative(std::string_view native);
 
