@@ -119,15 +119,17 @@ struct DeviceInfoSet::Impl {
     return it == by_ordinal.end() ? nullptr : &elements[it->second];
   }
 
-  // A driver key ("{class GUID}\0000") below the Class key, which is looked
-  // up once for the set.
-  bool FindClassKey(RegistryStore& store, std::string_view driver, int64_t* key) {
+  // The values of a driver key ("{class GUID}\\0000") below the Class key,
+  // which is looked up once for the set; false when there is no such key.
+  bool ReadDriverKey(RegistryStore& store,
+                     std::string_view driver,
+                     std::vector<std::pair<std::string, RegValue>>* values) {
     if (class_root == 0 && store.FindKey(RegistryStore::RootId(RegRoot::kLocalMachine),
                                          vpc::kClassPath, &class_root) != 0) {
       class_root = 0;
       return false;
     }
-    return store.FindKey(class_root, driver, key) == 0;
+    return store.ValuesBelow(class_root, driver, values) == 0;
   }
   int64_t class_root = 0;
 };
@@ -145,15 +147,31 @@ bool DeviceInfoSet::CreateForAllDevices(int32_t* error) {
   RegistryStore store(pc);
   RegistryStore::ReadScope scope(store);
   auto impl = std::make_unique<Impl>();
+  // The instance keys (enumerator\device\instance) read in one statement;
+  // a node whose ID has another shape is looked up on its own.
   int64_t enum_root = 0;
   const bool has_enum =
       store.FindKey(RegistryStore::RootId(RegRoot::kLocalMachine), vpc::kEnumPath, &enum_root) == 0;
+  std::vector<RegistryStore::TreeKey> tree;
+  if (has_enum)
+    store.SubTree(enum_root, 3, "ClassGUID", &tree);
+  std::unordered_map<std::string_view, const RegistryStore::TreeKey*> by_path;
+  for (const RegistryStore::TreeKey& k : tree)
+    by_path.emplace(k.folded_path, &k);
   for (DeviceNode& node : vpc::ListDeviceNodes(&pc)) {
+    std::string path;
+    for (std::string_view part : vpc::SplitRegistryPath(node.instance_id))
+      path.append(path.empty() ? "" : "\\").append(FoldCase(part));
     Element e;
-    if (!has_enum || store.FindKey(enum_root, node.instance_id, &e.enum_key) != 0) {
+    if (const auto found = by_path.find(path); found != by_path.end()) {
+      e.enum_key = found->second->id;
+      if (found->second->has_value)
+        e.class_guid = found->second->value.AsString();
+    } else if (has_enum && store.FindKey(enum_root, node.instance_id, &e.enum_key) == 0) {
+      e.class_guid = KeyString(store, e.enum_key, "ClassGUID");
+    } else {
       continue;  // a node whose device was removed from the registry
     }
-    e.class_guid = KeyString(store, e.enum_key, "ClassGUID");
     e.node = std::move(node);
     impl->by_ordinal.emplace(e.node.ordinal, impl->elements.size());
     impl->elements.push_back(std::move(e));
@@ -307,15 +325,20 @@ bool DeviceInfoSet::BuildCompatibleDriverList(const DeviceInfoData& element, int
   }
   RegistryStore store(VirtualPc::Current());
   RegistryStore::ReadScope scope(store);
-  const std::string driver = KeyString(store, e->enum_key, "Driver");
-  int64_t driver_key = 0;
-  if (driver.empty() || !impl_->FindClassKey(store, driver, &driver_key))
+  // Each key's values in one read: a scan builds every device's list.
+  std::vector<std::pair<std::string, RegValue>> values;
+  store.Values(e->enum_key, &values);
+  std::string driver, manufacturer;
+  for (const auto& [name, value] : values) {
+    if (EqualsFolded(name, "Driver"))
+      driver = value.AsString();
+    else if (EqualsFolded(name, "Mfg"))
+      manufacturer = value.AsString();
+  }
+  if (driver.empty() || !impl_->ReadDriverKey(store, driver, &values))
     return true;
   DriverInfo info;
-  info.manufacturer = KeyString(store, e->enum_key, "Mfg");
-  // The driver key's values in one read: a scan builds every device's list.
-  std::vector<std::pair<std::string, RegValue>> values;
-  store.Values(driver_key, &values);
+  info.manufacturer = manufacturer;
   for (const auto& [name, value] : values) {
     if (EqualsFolded(name, "DriverDesc")) {
       info.description = value.AsString();

@@ -249,6 +249,77 @@ int32_t RegistryStore::SubKeys(int64_t key, std::vector<std::pair<int64_t, std::
   return win_error::kSuccess;
 }
 
+int32_t RegistryStore::SubTree(int64_t key,
+                               int max_depth,
+                               std::string_view value_name,
+                               std::vector<TreeKey>* keys) {
+  ReadScope scope(*this);
+  keys->clear();
+  if (!KeyExists(key))
+    return win_error::kKeyDeleted;
+  sqlite3_stmt* stmt = pc_.Statement(
+      "WITH RECURSIVE below(id, path, depth) AS ("
+      " SELECT id, folded, 1 FROM reg_keys WHERE parent=?1"
+      " UNION ALL SELECT k.id, below.path || '\\' || k.folded, below.depth + 1"
+      " FROM reg_keys k JOIN below ON k.parent = below.id WHERE below.depth < ?3)"
+      " SELECT below.id, below.path, v.type, v.data FROM below"
+      " LEFT JOIN reg_values v ON v.key_id = below.id AND v.folded = ?2");
+  sqlite3_bind_int64(stmt, 3, max_depth);
+  sqlite3_bind_int64(stmt, 1, key);
+  BindText(stmt, 2, FoldCase(value_name));
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    TreeKey k;
+    k.id = sqlite3_column_int64(stmt, 0);
+    k.folded_path = ColumnText(stmt, 1);
+    k.has_value = sqlite3_column_type(stmt, 2) != SQLITE_NULL;
+    if (k.has_value) {
+      k.value.type = static_cast<RegType>(sqlite3_column_int64(stmt, 2));
+      const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 3));
+      k.value.data.assign(data, data + sqlite3_column_bytes(stmt, 3));
+    }
+    keys->push_back(std::move(k));
+  }
+  sqlite3_reset(stmt);
+  return win_error::kSuccess;
+}
+
+int32_t RegistryStore::ValuesBelow(int64_t from,
+                                   std::string_view path,
+                                   std::vector<std::pair<std::string, RegValue>>* values) {
+  values->clear();
+  const std::vector<std::string_view> parts = SplitRegistryPath(path);
+  if (parts.size() != 2) {
+    int64_t key = 0;
+    const int32_t rc = FindKey(from, path, &key);
+    return rc == win_error::kSuccess ? Values(key, values) : rc;
+  }
+  ReadScope scope(*this);
+  // A key without values still answers with one row, whose name is null.
+  sqlite3_stmt* stmt = pc_.Statement(
+      "SELECT v.name, v.type, v.data FROM reg_keys a"
+      " JOIN reg_keys b ON b.parent = a.id AND b.folded = ?3"
+      " LEFT JOIN reg_values v ON v.key_id = b.id"
+      " WHERE a.parent = ?1 AND a.folded = ?2 ORDER BY v.rowid");
+  sqlite3_bind_int64(stmt, 1, from);
+  BindText(stmt, 2, FoldCase(parts[0]));
+  BindText(stmt, 3, FoldCase(parts[1]));
+  bool found = false;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    found = true;
+    if (sqlite3_column_type(stmt, 0) == SQLITE_NULL)
+      continue;
+    RegValue v;
+    v.type = static_cast<RegType>(sqlite3_column_int64(stmt, 1));
+    const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 2));
+    v.data.assign(data, data + sqlite3_column_bytes(stmt, 2));
+    values->emplace_back(ColumnText(stmt, 0), std::move(v));
+  }
+  sqlite3_reset(stmt);
+  if (found)
+    return win_error::kSuccess;
+  return KeyExists(from) ? win_error::kFileNotFound : win_error::kKeyDeleted;
+}
+
 int32_t RegistryStore::SubKeyNames(int64_t key, std::vector<std::string>* names) {
   std::vector<std::pair<int64_t, std::string>> keys;
   const int32_t rc = SubKeys(key, &keys);

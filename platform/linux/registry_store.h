@@ -53,6 +53,27 @@ class RegistryStore {
   int32_t ValueNames(int64_t key, std::vector<std::string>* names);
   int32_t Values(int64_t key, std::vector<std::pair<std::string, RegValue>>* values);
 
+  // Every key below a key down to max_depth levels, with its path from
+  // there (the folded names joined by "\") and the data of its value
+  // value_name, when it has that value: the devices' Enum keys in one read.
+  struct TreeKey {
+    int64_t id = 0;
+    std::string folded_path;
+    bool has_value = false;
+    RegValue value;
+  };
+  int32_t SubTree(int64_t key,
+                  int max_depth,
+                  std::string_view value_name,
+                  std::vector<TreeKey>* keys);
+
+  // FindKey and Values in one read, for a key two levels below another
+  // ("{class GUID}\0000" below the Class key): kFileNotFound when there is
+  // no such key. Other paths are looked up in steps.
+  int32_t ValuesBelow(int64_t from,
+                      std::string_view path,
+                      std::vector<std::pair<std::string, RegValue>>* values);
+
   // Deletes a key that has no sub-keys.
   int32_t DeleteLeafKey(int64_t key);
   // Deletes everything below a key, and the key itself when include_self.

@@ -57,6 +57,10 @@ CREATE TABLE IF NOT EXISTS tasks(
   start_time TEXT NOT NULL DEFAULT '',
   run_level TEXT NOT NULL DEFAULT 'LIMITED',
   created INTEGER NOT NULL);
+-- A key's sub-keys and values in the order they were made, without a sort:
+-- every enumeration reads them so.
+CREATE INDEX IF NOT EXISTS reg_keys_in_order ON reg_keys(parent);
+CREATE INDEX IF NOT EXISTS reg_values_in_order ON reg_values(key_id);
 -- The device tree's nodes; their Enum and Class keys are in the registry.
 CREATE TABLE IF NOT EXISTS device_nodes(
   instance_id TEXT NOT NULL UNIQUE COLLATE NOCASE,
