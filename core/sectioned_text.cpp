@@ -1,6 +1,7 @@
 #include "core/sectioned_text.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 #include "core/text_utils.h"
 #include "core/work_file_text.h"
@@ -45,17 +46,29 @@ void SectionedText::BeginSection(std::string_view name) {
   open_ = &span;
 }
 
+void SectionedText::Append(std::string_view key, std::string_view value) {
+  // One resize and two copies per line: the scan writes about a hundred
+  // thousand of them.
+  const size_t at = text_.size();
+  text_.resize(at + key.size() + value.size() + 3);
+  char* out = text_.data() + at;
+  std::memcpy(out, key.data(), key.size());
+  out += key.size();
+  *out++ = '=';
+  std::memcpy(out, value.data(), value.size());
+  out += value.size();
+  *out++ = '\r';
+  *out = '\n';
+}
+
 void SectionedText::AddValue(std::string_view key, std::string_view value) {
-  text_.append(TrimView(key)).append(1, '=').append(TrimView(value)).append(kLineEnd);
+  Append(TrimView(key), TrimView(value));
 }
 
 void SectionedText::AddValue(std::string_view key, int64_t value) {
   char digits[24];
-  const int size = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-  text_.append(TrimView(key))
-      .append(1, '=')
-      .append(digits, static_cast<size_t>(size))
-      .append(kLineEnd);
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  Append(TrimView(key), std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 
 void SectionedText::AddLine(std::string_view raw) {

@@ -54,6 +54,7 @@ class SectionedText {
     size_t end = 0;    // after the last line
   };
   void EndSection();
+  void Append(std::string_view key, std::string_view value);
 
   std::string file_name_;
   std::string text_;
