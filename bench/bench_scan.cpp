@@ -72,14 +72,10 @@ int64_t Lookups(tav::SqliteStatement* stmt,
   return rows;
 }
 
-double BareLookups(const std::string& database,
-                   const tav::TMemIniFile& devices,
-                   bool mapped = false) {
+double BareLookups(const std::string& database, const tav::TMemIniFile& devices) {
   tav::SqliteDatabase db;
   if (!db.Open(database, true, nullptr))
     return 0;
-  if (mapped)
-    db.MapForReading(256 << 20);
   const double start = tav::bench::Seconds();
   db.BeginRead();
   tav::SqliteStatement* full = db.Prepare(tav::driver_sql::kLookupFullOs);
@@ -155,15 +151,14 @@ int main() {
   BareLookups(database, devices);
   // Both are measured in turns, each scan from the same first-scan state, so
   // that the machine's moments of load fall on both alike.
-  constexpr int kRounds = 7;
-  std::vector<double> bare_times, scan_times, mapped_times;
+  constexpr int kRounds = 11;
+  std::vector<double> bare_times, scan_times;
   int found = 0;
   int64_t lookups = 0;
   for (int round = 0; round < kRounds; ++round) {
     g_lookups = 0;
     bare_times.push_back(BareLookups(database, devices));
     lookups = g_lookups;
-    mapped_times.push_back(BareLookups(database, devices, true));
     ResetWorkFolder(pristine);
     const double start = tav::bench::Seconds();
     tav::GenerateDriverResult(0, tav::ScanPaths(), "",
@@ -185,7 +180,5 @@ int main() {
       bare, kRounds, *std::min_element(bare_times.begin(), bare_times.end()),
       lookups > 0 ? bare * 1e6 / static_cast<double>(lookups) : 0.0);
   std::printf("ratio %.2f (goal <= 1.5)\n", scan / bare);
-  std::printf("the same lookups through a memory mapping: %.3f s median (ratio %.2f)\n",
-              Median(mapped_times), scan / Median(mapped_times));
   return 0;
 }

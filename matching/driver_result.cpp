@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "core/date_time.h"
@@ -24,6 +25,7 @@
 #include "matching/device_facts.h"
 #include "matching/driver_database.h"
 #include "matching/install_snapshots.h"
+#include "matching/lookup_ahead.h"
 #include "matching/snapshot_collector.h"
 #include "matching/vendor_acceptance.h"
 #include "platform/clock.h"
@@ -35,8 +37,6 @@ namespace tav {
 namespace {
 
 constexpr const char* kRoutine = "GenerateDriverResult";
-// Room for the whole of a large database in a 32-bit address space.
-constexpr int64_t kMappedDatabaseBytes = 256 << 20;
 
 std::string Or(const std::string& path, std::string_view fallback) {
   return path.empty() ? GetFolders().core_work + std::string(fallback) : path;
@@ -67,6 +67,7 @@ struct Scan {
   TMemIniFile result;
   SectionedText plus;
   SqliteDatabase db;
+  std::unique_ptr<LookupAhead> lookups;  // uses db: declared after it, ended before it
   platform::DeviceInfoSet set;
   std::unique_ptr<DeviceSetIndex> set_index;
   DeviceStorageReader storage;
@@ -228,15 +229,15 @@ void FetchDriverParameters(Scan& scan, const std::string& n, const std::string& 
 }
 
 // The lookup, decisions and result lines of one device.
-void ScanDevice(Scan& scan, const std::string& n, const std::string& enum_key) {
+// device: the device's place among the walk's devices.
+void ScanDevice(Scan& scan, const std::string& n, size_t device, const std::string& enum_key) {
   if (scan.storage.Read(enum_key, "InstalledBaseDate") == scan.base_date &&
       scan.storage.Read(enum_key, "InstalledStatus") == "1") {
+    scan.lookups->Skip(device);
     return;  // a package of this database was installed on it successfully
   }
   const std::string regular = Trim(scan.devices.ReadString(n, "HardwareIDregular", ""));
-  const std::string compatible = Trim(scan.devices.ReadString(n, "HardwareIDcompat", ""));
-  TDriverList candidates =
-      FindDeviceCandidates(scan.db, regular, compatible, scan.os_text, scan.cut);
+  TDriverList candidates = scan.lookups->Take(device);
   if (!candidates.empty())
     FetchDriverParameters(scan, n, enum_key);
   const DeviceFacts facts = ReadDeviceFacts(scan.devices, n, &scan.vendors);
@@ -287,6 +288,21 @@ void ScanDevice(Scan& scan, const std::string& n, const std::string& enum_key) {
   }
 }
 
+// The IDs of every device the walk goes through, in its order: the sections
+// whose names are whole numbers.
+std::vector<LookupAhead::DeviceIds> WalkedDeviceIds(const TMemIniFile& devices,
+                                                    const std::vector<std::string>& sections) {
+  std::vector<LookupAhead::DeviceIds> ids;
+  for (const std::string& n : sections) {
+    int64_t number = 0;
+    if (!TryStrToInt(n, &number))
+      continue;
+    ids.push_back({Trim(devices.ReadString(n, "HardwareIDregular", "")),
+                   Trim(devices.ReadString(n, "HardwareIDcompat", ""))});
+  }
+  return ids;
+}
+
 template <typename Save>
 void SaveTwice(Save save, const char* first, const char* second, const std::string& path) {
   if (save())
@@ -302,12 +318,51 @@ void DeleteOld(const std::string& path, const char* message) {
     XLog::Error(kRoutine, message, 0, path);
 }
 
+// The device list, DevicesPlus.ini and the snapshot, saved on a thread of
+// their own when there is one, beside the packages' records.
+void SaveListsAndSnapshot(Scan& scan) {
+  try {
+    SaveTwice([&] { return scan.devices.UpdateFile(); }, "DeviceList.UpdateFile fail",
+              "DeviceList.UpdateFile fail 2", scan.devices.FileName());
+    if (scan.plus.HasSections()) {
+      SaveTwice([&] { return scan.plus.UpdateFile(); }, "SnapshotIni.UpdateFile fail",
+                "SnapshotIni.UpdateFile fail 2", scan.plus.FileName());
+    }
+    EndSnapshot();
+  } catch (const std::exception& e) {
+    XLog::Error(kRoutine, std::string("Common error: ") + e.what());
+  }
+}
+
+// The end of the walk: every result file saved. The records of the offered
+// packages are made from the in-memory Scan.ini and DevicesPlus.ini, so they
+// need not wait for those files; Scan.ini is saved last, with the time the
+// whole scan took.
+void SaveResults(Scan& scan, uint32_t start, bool beside) {
+  scan.plus.Text();  // ends the last section: from here on both threads only read
+  {
+    std::jthread saver;
+    if (beside) {
+      saver = std::jthread([&scan] { SaveListsAndSnapshot(scan); });
+    } else {
+      SaveListsAndSnapshot(scan);
+    }
+    scan.set_index.reset();
+    scan.set.Destroy();
+    CreateInstallSnapshots(scan.result, scan.plus);
+  }
+  scan.result.WriteInteger("Settings", "TimeToGenerate", platform::GetTickCount() - start);
+  SaveTwice([&] { return scan.result.UpdateFile(); }, "ScanList.UpdateFile fail",
+            "ScanList.UpdateFile fail 2", scan.result.FileName());
+}
+
 }  // namespace
 
 void GenerateDriverResult(int min_seconds,
                           const ScanPaths& paths,
                           std::string_view os_text,
-                          const ScanCallback& report) {
+                          const ScanCallback& report,
+                          const ScanTuning& tuning) {
   const uint32_t start = platform::GetTickCount();
   const std::string database = paths.database.empty() ? DefaultDatabasePath() : paths.database;
   bool ignored_cancel = false;
@@ -326,9 +381,6 @@ void GenerateDriverResult(int min_seconds,
     report(kScanFailed, "", &ignored_cancel, 0, 0, 0);
     return;
   }
-  // The walk's lookups read pages all over the database: mapped, they are
-  // read in place. A failure leaves the ordinary reads.
-  scan.db.MapForReading(kMappedDatabaseBytes);
   scan.db.BeginRead();
   const std::string devices_path = Or(paths.devices, "Devices.ini");
   const std::string scan_path = Or(paths.scan, "Scan.ini");
@@ -342,6 +394,11 @@ void GenerateDriverResult(int min_seconds,
   WriteScanSettings(scan);
   BeginSnapshot(scan.base_date);
   scan.cut = ReadDatabaseSetting(scan.db, "cut") == "1";
+  // The lookups may start before the walk: they need only the IDs.
+  const std::vector<std::string> sections = scan.devices.ReadSections();
+  scan.lookups = std::make_unique<LookupAhead>(
+      scan.db, database, WalkedDeviceIds(scan.devices, sections), scan.os_text, scan.cut,
+      tuning.helper_threads && std::thread::hardware_concurrency() > 1);
   int32_t set_error = 0;
   if (!scan.set.CreateForAllDevices(&set_error)) {
     throw std::runtime_error("SetupDiGetClassDevs: " + SysErrorMessage(set_error));
@@ -352,7 +409,7 @@ void GenerateDriverResult(int min_seconds,
   const int64_t unique = scan.devices.ReadInteger("Settings", "UniqueDevices", 0);
   bool cancelled = false, stopped = false;
   int processed = 0;
-  for (const std::string& n : scan.devices.ReadSections()) {
+  for (const std::string& n : sections) {
     if (IsStopping() || IsApplicationTerminated()) {
       stopped = true;
       break;
@@ -378,22 +435,11 @@ void GenerateDriverResult(int min_seconds,
           platform::Sleep(static_cast<uint32_t>(pause));
       }
     }
-    ScanDevice(scan, n, enum_key);
+    ScanDevice(scan, n, static_cast<size_t>(processed - 1), enum_key);
   }
+  scan.lookups->Stop();
   scan.db.EndRead();
-  SaveTwice([&] { return scan.devices.UpdateFile(); }, "DeviceList.UpdateFile fail",
-            "DeviceList.UpdateFile fail 2", devices_path);
-  scan.set_index.reset();
-  scan.set.Destroy();
-  if (scan.plus.HasSections()) {
-    SaveTwice([&] { return scan.plus.UpdateFile(); }, "SnapshotIni.UpdateFile fail",
-              "SnapshotIni.UpdateFile fail 2", plus_path);
-  }
-  scan.result.WriteInteger("Settings", "TimeToGenerate", platform::GetTickCount() - start);
-  SaveTwice([&] { return scan.result.UpdateFile(); }, "ScanList.UpdateFile fail",
-            "ScanList.UpdateFile fail 2", scan_path);
-  EndSnapshot();
-  CreateInstallSnapshots(scan.result, scan.plus);
+  SaveResults(scan, start, tuning.helper_threads && std::thread::hardware_concurrency() > 1);
   bool no_cancel = false;
   report(cancelled ? kScanCancelled : kScanEnded, "", &no_cancel, static_cast<int>(unique),
          scan.found, 0);

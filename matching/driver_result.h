@@ -30,10 +30,22 @@ struct ScanPaths {
   std::string plus;      // empty: "DevicesPlus.ini"
 };
 
+// How the scan uses the machine.
+struct ScanTuning {
+  // A second thread looks up later devices while the walk handles the
+  // current one, and saves the device list, DevicesPlus.ini and the snapshot
+  // while the walk's thread writes the packages' records (on a machine with
+  // more than one core only).
+  bool helper_threads = true;
+};
+
 // The scan of an existing device list. The callback is called on the calling
 // thread; the generate job passes one that hands each report to the main thread.
 // min_seconds above 0 spreads the walk over at least that long.
-void GenerateDriverResult(int min_seconds, const ScanPaths& paths, std::string_view os_text,
-                          const ScanCallback& report);
+void GenerateDriverResult(int min_seconds,
+                          const ScanPaths& paths,
+                          std::string_view os_text,
+                          const ScanCallback& report,
+                          const ScanTuning& tuning = {});
 
 }  // namespace tav

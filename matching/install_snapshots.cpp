@@ -147,12 +147,16 @@ void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) 
     return;
   }
   auto package_of = [&](const std::string& s) { return scan.ReadString(s, "PackageName", ""); };
+  // Packages whose old ".pre" could not be deleted: the only ones read back.
+  std::set<std::string> still_there;
   for (const std::string& s : sections) {
-    if (!IsNumber(s) || keep.count(ToLowerAscii(package_of(s))))
+    const std::string package = package_of(s);
+    if (!IsNumber(s) || keep.count(ToLowerAscii(package)))
       continue;
-    const std::string pre = Work(package_of(s) + ".pre");
-    if (!package_of(s).empty() && platform::FileExists(pre) && !XFile::DeleteFile(pre)) {
+    const std::string pre = Work(package + ".pre");
+    if (!package.empty() && platform::FileExists(pre) && !XFile::DeleteFile(pre)) {
       XLog::Error("CreateInstallSnapshots", "DeleteFile fail", 0, pre);
+      still_there.insert(package);
     }
   }
   const TFormatSettings user = UserFormatSettings();
@@ -171,7 +175,8 @@ void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) 
     }
     auto [at, first_device] = pre_of.emplace(package, pres.size());
     if (first_device) {
-      pres.emplace_back(package, LoadPreText(Work(package + ".pre")));
+      pres.emplace_back(package,
+                        still_there.count(package) ? LoadPreText(Work(package + ".pre")) : "");
       std::string& text = pres.back().second;
       if (text.empty()) {
         AppendSection(&text, "Settings",

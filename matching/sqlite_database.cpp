@@ -121,10 +121,6 @@ SqliteStatement* SqliteDatabase::Prepare(std::string_view sql, std::string* erro
   return raw;
 }
 
-bool SqliteDatabase::MapForReading(int64_t max_bytes) {
-  return Execute("PRAGMA mmap_size=" + std::to_string(max_bytes));
-}
-
 bool SqliteDatabase::BeginRead() {
   if (in_read_) return true;
   in_read_ = Execute("BEGIN");

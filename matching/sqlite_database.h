@@ -63,10 +63,6 @@ class SqliteDatabase {
   // with the error when it does not compile.
   SqliteStatement* Prepare(std::string_view sql, std::string* error = nullptr);
 
-  // Reads the file through a memory mapping of up to max_bytes instead of
-  // copying every page it needs into SQLite's own cache (PRAGMA mmap_size).
-  bool MapForReading(int64_t max_bytes);
-
   // A read transaction held across many lookups (a consistent view, and no
   // lock taken per statement).
   bool BeginRead();

@@ -78,15 +78,45 @@ class ScanTest : public ::testing::Test {
   void TearDown() override { XLog::Stop(); }
 
   // The device list and the scan on this thread; the reports collected.
-  void Scan(const std::function<bool(int, int)>& cancel_at = {}) {
+  void Scan(const std::function<bool(int, int)>& cancel_at = {}, ScanTuning tuning = {}) {
     ASSERT_TRUE(GenerateDevicesList("Devices.ini", [] { CreateBaseIndexes(); }));
-    GenerateDriverResult(0, ScanPaths(), "", [&](int code, const std::string&, bool* cancel, int total,
-                                                 int found, int processed) {
-      codes_.push_back(code);
-      last_found_ = found;
-      last_total_ = total;
-      if (cancel_at && code == kScanDevice) *cancel = cancel_at(code, processed);
-    });
+    GenerateDriverResult(
+        0, ScanPaths(), "",
+        [&](int code, const std::string&, bool* cancel, int total, int found, int processed) {
+          codes_.push_back(code);
+          last_found_ = found;
+          last_total_ = total;
+          if (cancel_at && code == kScanDevice)
+            *cancel = cancel_at(code, processed);
+        },
+        tuning);
+  }
+  // Every work file of the scan, without the lines that tell the time.
+  std::map<std::string, std::string> WorkFiles() {
+    std::map<std::string, std::string> files;
+    std::vector<platform::FindData> found;
+    platform::FindFiles(GetFolders().core_work + "*", &found);
+    for (const platform::FindData& f : found) {
+      if (f.name.find(".log") != std::string::npos || f.name.find(".db") != std::string::npos ||
+          f.name == "." || f.name == "..") {
+        continue;
+      }
+      const std::string text = pc_->ReadFile(GetFolders().core_work + f.name);
+      std::string kept;
+      size_t start = 0;
+      while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("Generated", 0) != 0 && line.rfind("TimeToGenerate", 0) != 0 &&
+            line.rfind("ProgramCreated", 0) != 0) {
+          kept += line;
+        }
+        start = end;
+      }
+      files[f.name] = kept;
+    }
+    return files;
   }
   TMemIniFile Work(const char* name) { return TMemIniFile(GetFolders().core_work + name); }
   std::vector<std::string> PlusLines() {
@@ -295,6 +325,43 @@ TEST_F(ScanTest, AnEnglishFirstScanCollectsTheSnapshot) {
       EXPECT_EQ(snapshot.ReadString("1", "created", ""), "program");
     }
   }
+}
+
+// The lookups ahead and the saving beside the walk change nothing in what
+// the scan writes: the same files with the same bytes as a scan on one thread.
+TEST_F(ScanTest, HelperThreadsChangeNothingInTheResultFiles) {
+  json cards = json::array();
+  std::vector<testing::Offer> offers;
+  for (int i = 0; i < 40; ++i) {
+    const std::string dev = std::to_string(1000 + i);
+    json card = IntelCard("PCI\\VEN_8086&DEV_" + dev + "&SUBSYS_04AA1028&REV_04\\3&1&0&" + dev);
+    card["hardware_ids"] = {"PCI\\VEN_8086&DEV_" + dev + "&SUBSYS_04AA1028&REV_04",
+                            "PCI\\VEN_8086&DEV_" + dev};
+    card["description"] = "Intel network card " + dev;
+    cards.push_back(card);
+    for (int k = 0; k < 3; ++k) {
+      testing::Offer o =
+          CardOffer(k == 0 ? "11.1.0.0" : "12." + std::to_string(i % 7) + ".0." + std::to_string(k),
+                    "2014-0" + std::to_string(1 + k) + "-1" + std::to_string(i % 10),
+                    std::to_string(100 + i % 12) + "_intel_" + std::to_string(i % 12) + ".zip");
+      o.id = k == 2 ? "PCI\\VEN_8086&DEV_" + dev
+                    : "PCI\\VEN_8086&DEV_" + dev + "&SUBSYS_04AA1028&REV_04";
+      offers.push_back(o);
+    }
+  }
+  std::map<std::string, std::string> alone, beside;
+  Prepare(cards, offers);
+  Scan({}, ScanTuning{false});
+  alone = WorkFiles();
+  Prepare(cards, offers);
+  Scan({}, ScanTuning{true});
+  beside = WorkFiles();
+  ASSERT_GT(alone.count("Scan.ini"), 0u);
+  EXPECT_GT(alone.count("intel_3.zip.pre"), 0u);
+  EXPECT_GT(alone.count("Snapshot.ini"), 0u);
+  EXPECT_EQ(alone.size(), beside.size());
+  for (const auto& [name, text] : alone)
+    EXPECT_EQ(beside[name], text) << name;
 }
 
 TEST_F(ScanTest, TheJobReportsThroughTheMainThread) {
