@@ -1,6 +1,5 @@
 #include "platform/linux/path_map.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/linux/folder_names.h"
 #include "platform/linux/virtual_pc.h"
 #include "platform/linux/wow64_view.h"
 #include "platform/text.h"
@@ -130,46 +130,15 @@ std::string ResolveFrom(std::string native,
     std::string candidate = native + "/" + std::string(part);
     struct stat st;
     if (matching && lstat(candidate.c_str(), &st) != 0) {
-      bool found = false;
-      if (DIR* dir = opendir(native.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-          if (EqualsFolded(entry->d_name, part)) {
-            candidate = native + "/" + entry->d_name;
-            found = true;
-            break;
-          }
-        }
-        closedir(dir);
-      }
-      if (!found)
+      std::string entry;
+      if (FindFolderEntry(native, part, &entry) == FolderLookup::kFound)
+        candidate = native + "/" + entry;
+      else
         matching = false;
     }
     native = std::move(candidate);
   }
   return native;
-}
-
-// The entry of a folder whose name equals name without regard to case;
-// false when the folder has none or cannot be read (*folder_read false).
-bool FindInFolder(const std::string& folder,
-                  std::string_view name,
-                  std::string* entry_name,
-                  bool* folder_read) {
-  *folder_read = false;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir)
-    return false;
-  *folder_read = true;
-  bool found = false;
-  while (dirent* entry = readdir(dir)) {
-    if (EqualsFolded(entry->d_name, name)) {
-      *entry_name = entry->d_name;
-      found = true;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
 }
 
 }  // namespace
@@ -206,14 +175,16 @@ std::string NativeFromWindows(std::string_view path, MappedPath* mapped) {
     return exact;
   }
   const std::string parent = exact.substr(0, exact.size() - parts.back().size() - 1);
-  std::string entry;
-  bool folder_read = false;
   if (parts.size() > 1) {
-    if (FindInFolder(parent, parts.back(), &entry, &folder_read))
-      return parent + "/" + entry;
-    if (folder_read) {
-      m.last = MappedPath::kMissing;  // in a folder that exists
-      return exact;
+    std::string entry;
+    switch (FindFolderEntry(parent, parts.back(), &entry)) {
+      case FolderLookup::kFound:
+        return parent + "/" + entry;
+      case FolderLookup::kNotThere:
+        m.last = MappedPath::kMissing;  // in a folder that exists
+        return exact;
+      case FolderLookup::kUnreadable:
+        break;
     }
   }
   return ResolveFrom(root, parts, 0);

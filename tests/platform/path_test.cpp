@@ -2,6 +2,8 @@
 // letter case, the mapping to host folders and WOW64's view of System32.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -20,6 +22,7 @@ class PathTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(SetCurrentDirectory("C:\\Windows\\System32")); }
   void TearDown() override { SetCurrentDirectory("C:\\"); }
   std::string Drive(const std::string& rest) { return pc_.root() + "/drives/" + rest; }
+  static void WriteHostFile(const std::string& host_path) { std::ofstream(host_path) << "x"; }
 };
 
 struct FullPathCase {
@@ -79,6 +82,32 @@ TEST_F(PathTest, ComponentsResolveWithoutRegardToCase) {
             Drive("C/Data/Bericht \u00c4nderung.txt"));
   EXPECT_FALSE(FileExists("C:\\Data\\Bericht Anderung.txt"));
   EXPECT_FALSE(FileExists("C:\\Data\\Report.TXT2"));
+}
+
+// A folder's names are read once and then followed: what anyone makes,
+// removes or renames in it on the host is seen by the next lookup.
+TEST_F(PathTest, ChangesMadeBesideTheProgramAreSeenAtOnce) {
+  namespace fs = std::filesystem;
+  pc_.WriteFile("C:\\Data\\Report.TXT", "x");
+  EXPECT_FALSE(FileExists("C:\\Data\\notes.txt"));  // the folder is read here
+  WriteHostFile(Drive("C/Data/NOTES.txt"));
+  EXPECT_EQ(NativePath("C:\\Data\\notes.txt"), Drive("C/Data/NOTES.txt"));
+  fs::rename(Drive("C/Data/NOTES.txt"), Drive("C/Data/Old Notes.txt"));
+  EXPECT_FALSE(FileExists("C:\\Data\\notes.txt"));
+  EXPECT_TRUE(FileExists("C:\\Data\\OLD NOTES.TXT"));
+  fs::remove(Drive("C/Data/Old Notes.txt"));
+  EXPECT_FALSE(FileExists("C:\\Data\\old notes.txt"));
+  // A folder removed and made again is read again.
+  fs::remove_all(Drive("C/Data"));
+  EXPECT_FALSE(FileExists("C:\\Data\\report.txt"));
+  fs::create_directories(Drive("C/Data"));
+  WriteHostFile(Drive("C/Data/REPORT.txt"));
+  EXPECT_EQ(NativePath("C:\\data\\report.txt"), Drive("C/Data/REPORT.txt"));
+  // Many names at once, made by another program's writes.
+  for (int i = 0; i < 300; ++i)
+    WriteHostFile(Drive("C/Data/File" + std::to_string(i) + ".TMP"));
+  EXPECT_TRUE(FileExists("C:\\Data\\file299.tmp"));
+  EXPECT_FALSE(FileExists("C:\\Data\\file300.tmp"));
 }
 
 TEST_F(PathTest, HostAndWindowsPathsMapBothWays) {
