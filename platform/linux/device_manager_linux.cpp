@@ -154,7 +154,7 @@ bool DeviceInfoSet::CreateForAllDevices(int32_t* error) {
       store.FindKey(RegistryStore::RootId(RegRoot::kLocalMachine), vpc::kEnumPath, &enum_root) == 0;
   std::vector<RegistryStore::TreeKey> tree;
   if (has_enum)
-    store.SubTree(enum_root, 3, "ClassGUID", &tree);
+    store.KeysThreeLevelsBelow(enum_root, "ClassGUID", &tree);
   std::unordered_map<std::string_view, const RegistryStore::TreeKey*> by_path;
   for (const RegistryStore::TreeKey& k : tree)
     by_path.emplace(k.folded_path, &k);

@@ -249,22 +249,17 @@ int32_t RegistryStore::SubKeys(int64_t key, std::vector<std::pair<int64_t, std::
   return win_error::kSuccess;
 }
 
-int32_t RegistryStore::SubTree(int64_t key,
-                               int max_depth,
-                               std::string_view value_name,
-                               std::vector<TreeKey>* keys) {
+int32_t RegistryStore::KeysThreeLevelsBelow(int64_t key,
+                                            std::string_view value_name,
+                                            std::vector<TreeKey>* keys) {
   ReadScope scope(*this);
   keys->clear();
   if (!KeyExists(key))
     return win_error::kKeyDeleted;
   sqlite3_stmt* stmt = pc_.Statement(
-      "WITH RECURSIVE below(id, path, depth) AS ("
-      " SELECT id, folded, 1 FROM reg_keys WHERE parent=?1"
-      " UNION ALL SELECT k.id, below.path || '\\' || k.folded, below.depth + 1"
-      " FROM reg_keys k JOIN below ON k.parent = below.id WHERE below.depth < ?3)"
-      " SELECT below.id, below.path, v.type, v.data FROM below"
-      " LEFT JOIN reg_values v ON v.key_id = below.id AND v.folded = ?2");
-  sqlite3_bind_int64(stmt, 3, max_depth);
+      "SELECT c.id, a.folded || '\\' || b.folded || '\\' || c.folded, v.type, v.data"
+      " FROM reg_keys a JOIN reg_keys b ON b.parent = a.id JOIN reg_keys c ON c.parent = b.id"
+      " LEFT JOIN reg_values v ON v.key_id = c.id AND v.folded = ?2 WHERE a.parent = ?1");
   sqlite3_bind_int64(stmt, 1, key);
   BindText(stmt, 2, FoldCase(value_name));
   while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -332,12 +327,17 @@ int32_t RegistryStore::SubKeyNames(int64_t key, std::vector<std::string>* names)
 int32_t RegistryStore::Values(int64_t key, std::vector<std::pair<std::string, RegValue>>* values) {
   std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
   values->clear();
-  if (!KeyExists(key))
-    return win_error::kKeyDeleted;
-  sqlite3_stmt* stmt =
-      pc_.Statement("SELECT name, type, data FROM reg_values WHERE key_id=?1 ORDER BY rowid");
+  // The key's own row tells that it exists; a key without values gives one
+  // row whose name is null.
+  sqlite3_stmt* stmt = pc_.Statement(
+      "SELECT v.name, v.type, v.data FROM reg_keys k LEFT JOIN reg_values v ON v.key_id = k.id"
+      " WHERE k.id=?1 ORDER BY v.rowid");
   sqlite3_bind_int64(stmt, 1, key);
+  bool exists = false;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
+    exists = true;
+    if (sqlite3_column_type(stmt, 0) == SQLITE_NULL)
+      continue;
     RegValue v;
     v.type = static_cast<RegType>(sqlite3_column_int64(stmt, 1));
     const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 2));
@@ -345,7 +345,7 @@ int32_t RegistryStore::Values(int64_t key, std::vector<std::pair<std::string, Re
     values->emplace_back(ColumnText(stmt, 0), std::move(v));
   }
   sqlite3_reset(stmt);
-  return win_error::kSuccess;
+  return exists ? win_error::kSuccess : win_error::kKeyDeleted;
 }
 
 int32_t RegistryStore::ValueNames(int64_t key, std::vector<std::string>* names) {

@@ -53,19 +53,19 @@ class RegistryStore {
   int32_t ValueNames(int64_t key, std::vector<std::string>* names);
   int32_t Values(int64_t key, std::vector<std::pair<std::string, RegValue>>* values);
 
-  // Every key below a key down to max_depth levels, with its path from
-  // there (the folded names joined by "\") and the data of its value
-  // value_name, when it has that value: the devices' Enum keys in one read.
+  // The keys three levels below a key (the device instance keys below
+  // Enum: enumerator\device\instance), each with its path from there (the
+  // folded names joined by "\") and the data of its value value_name, when
+  // it has that value: every device's key in one read.
   struct TreeKey {
     int64_t id = 0;
     std::string folded_path;
     bool has_value = false;
     RegValue value;
   };
-  int32_t SubTree(int64_t key,
-                  int max_depth,
-                  std::string_view value_name,
-                  std::vector<TreeKey>* keys);
+  int32_t KeysThreeLevelsBelow(int64_t key,
+                               std::string_view value_name,
+                               std::vector<TreeKey>* keys);
 
   // FindKey and Values in one read, for a key two levels below another
   // ("{class GUID}\0000" below the Class key): kFileNotFound when there is
