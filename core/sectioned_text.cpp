@@ -14,36 +14,21 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-// The open section's place moves with the map's nodes; the moved-from text
-// has none.
-SectionedText::SectionedText(SectionedText&& other) noexcept
-    : file_name_(std::move(other.file_name_)),
-      text_(std::move(other.text_)),
-      sections_(std::move(other.sections_)),
-      open_(std::exchange(other.open_, nullptr)) {}
-
-SectionedText& SectionedText::operator=(SectionedText&& other) noexcept {
-  file_name_ = std::move(other.file_name_);
-  text_ = std::move(other.text_);
-  sections_ = std::move(other.sections_);
-  open_ = std::exchange(other.open_, nullptr);
-  return *this;
-}
-
 void SectionedText::EndSection() {
-  if (!open_)
+  if (spans_.empty() || spans_.back().end != kOpen)
     return;
-  open_->end = text_.size();
+  spans_.back().end = text_.size();
   text_.append(kLineEnd);
-  open_ = nullptr;
 }
 
 void SectionedText::BeginSection(std::string_view name) {
   EndSection();
+  Span span;
+  span.name = text_.size() + 1;
+  span.name_size = name.size();
   text_.append(1, '[').append(name).append("]").append(kLineEnd);
-  Span& span = sections_[std::string(name)];
-  span.begin = span.end = text_.size();
-  open_ = &span;
+  span.begin = text_.size();
+  spans_.push_back(span);
 }
 
 void SectionedText::Append(std::string_view key, std::string_view value) {
@@ -83,17 +68,35 @@ void SectionedText::AddLine(std::string_view raw) {
   AddValue(line.substr(0, eq), line.substr(eq + 1));
 }
 
+const SectionedText::Span* SectionedText::Find(std::string_view name) const {
+  if (indexed_text_ != text_.data()) {
+    index_.clear();
+    indexed_ = 0;
+    indexed_text_ = text_.data();
+  }
+  index_.reserve(spans_.size());
+  for (; indexed_ < spans_.size(); ++indexed_) {
+    const Span& span = spans_[indexed_];
+    index_.emplace(std::string_view(text_).substr(span.name, span.name_size), indexed_);
+  }
+  const auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &spans_[it->second];
+}
+
+void SectionedText::AddKeptLine(std::string_view line) {
+  text_.append(line).append(kLineEnd);
+}
+
 bool SectionedText::SectionExists(std::string_view name) const {
-  return sections_.count(std::string(name)) > 0;
+  return Find(name) != nullptr;
 }
 
 std::string_view SectionedText::SectionLines(std::string_view name) const {
-  const auto it = sections_.find(std::string(name));
-  if (it == sections_.end())
+  const Span* span = Find(name);
+  if (!span)
     return {};
-  const Span& span = it->second;
-  const size_t end = &span == open_ ? text_.size() : span.end;
-  return std::string_view(text_).substr(span.begin, end - span.begin);
+  const size_t end = span->end == kOpen ? text_.size() : span->end;
+  return std::string_view(text_).substr(span->begin, end - span->begin);
 }
 
 std::string SectionedText::ReadValue(std::string_view section, std::string_view key) const {

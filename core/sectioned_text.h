@@ -5,7 +5,9 @@
 // keeps it (trimmed, a value trimmed on both sides of "="), so the saved
 // file reads back line for line through TMemIniFile.
 //
-// Every section name is used once; names are compared exactly.
+// Every section name is used once; names are compared exactly. Lookups
+// (SectionExists, SectionLines, ReadValue) may run beside one thread that
+// reads the text or saves it, not beside another lookup.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +15,15 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace tav {
 
 class SectionedText {
  public:
   explicit SectionedText(std::string file_name = {}) : file_name_(std::move(file_name)) {}
-  SectionedText(SectionedText&& other) noexcept;
-  SectionedText& operator=(SectionedText&& other) noexcept;
+  SectionedText(SectionedText&&) noexcept = default;
+  SectionedText& operator=(SectionedText&&) noexcept = default;
   SectionedText(const SectionedText&) = delete;
   SectionedText& operator=(const SectionedText&) = delete;
 
@@ -33,8 +36,10 @@ class SectionedText {
   void AddValue(std::string_view key, int64_t value);
   // A line as a file's reader keeps it: empty and ";" lines are skipped.
   void AddLine(std::string_view line);
+  // A line that already is so (one of TMemIniFile's lines), as it is.
+  void AddKeptLine(std::string_view line);
 
-  bool HasSections() const { return !sections_.empty(); }
+  bool HasSections() const { return !spans_.empty(); }
   bool SectionExists(std::string_view name) const;
   // The section's lines, each ending in CR LF, without its "[name]" line and
   // the empty line after it; empty for a missing section.
@@ -49,17 +54,25 @@ class SectionedText {
   bool UpdateFile(int32_t* error = nullptr);
 
  private:
+  static constexpr size_t kOpen = static_cast<size_t>(-1);
   struct Span {
-    size_t begin = 0;  // first line
-    size_t end = 0;    // after the last line
+    size_t name = 0;  // where the name starts, after "["
+    size_t name_size = 0;
+    size_t begin = 0;    // first line
+    size_t end = kOpen;  // after the last line; kOpen while lines are added
   };
   void EndSection();
   void Append(std::string_view key, std::string_view value);
+  // The section of that name, through an index of the names made on the
+  // first lookup after the text has grown (writing keeps no index).
+  const Span* Find(std::string_view name) const;
 
   std::string file_name_;
   std::string text_;
-  std::unordered_map<std::string, Span> sections_;
-  Span* open_ = nullptr;
+  std::vector<Span> spans_;
+  mutable std::unordered_map<std::string_view, size_t> index_;  // views into text_
+  mutable const char* indexed_text_ = nullptr;  // text_.data() the index was made on
+  mutable size_t indexed_ = 0;                  // the spans in the index
 };
 
 }  // namespace tav

@@ -106,7 +106,7 @@ void WritePlusBlock(Scan& scan,
   const bool success = status == "Success";
   out.BeginSection(n);
   for (std::string_view line : scan.devices.SectionLineViews(n))
-    out.AddLine(line);
+    out.AddKeptLine(line);
   out.AddValue("DeviceVersion", (facts.inbox ? "!" : "") + facts.installed_version);
   out.AddValue("DeviceDate",
                facts.installed_date == 0

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/locale_info.h"
+#include "platform/text.h"
 
 namespace tav {
 
@@ -70,14 +71,30 @@ bool SavePreWithRetry(const std::string& pre, const std::string& path) {
   return false;
 }
 
-// Marks the package's status file as offered by this scan.
-void MarkPresent(const std::string& package) {
-  TMemIniFile status(Work(package + ".status"));
+// Marks the package's status file as offered by this scan. A file the
+// folder's listing did not show is made anew without looking for it.
+void MarkPresent(const std::string& package, bool listed) {
+  TMemIniFile status;
+  if (listed)
+    status = TMemIniFile(Work(package + ".status"));
+  else
+    status.SetFileName(Work(package + ".status"));
   if (!status.ValueExists("Settings", "Status"))
     status.WriteString("Settings", "Status", "None");
   status.WriteInteger("Settings", "Present", 1);
   SaveWithRetry(status, "CreateInstallSnapshots", "IniStatus.UpdateFile failed", "Cannot delete 1",
                 "IniStatus.UpdateFile failed");
+}
+
+// The work files of one kind ("*.pre"), by their folded names without the
+// extension; false when the folder cannot be listed.
+bool ListWorkFiles(std::string_view extension, std::set<std::string>* names) {
+  std::vector<platform::FindData> found;
+  if (!platform::FindFiles(Work("*" + std::string(extension)), &found))
+    return false;
+  for (const platform::FindData& f : found)
+    names->insert(FoldCase(f.name.substr(0, f.name.size() - extension.size())));
+  return true;
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -132,7 +149,7 @@ void CreateInstallSnapshots() {
   for (const std::string& section : plus_ini.ReadSections()) {
     plus.BeginSection(section);
     for (std::string_view line : plus_ini.SectionLineViews(section))
-      plus.AddLine(line);
+      plus.AddKeptLine(line);
   }
   CreateInstallSnapshots(scan, plus);
 }
@@ -140,6 +157,8 @@ void CreateInstallSnapshots() {
 // The devices of one package accumulate in its ".pre", which is written once
 // when every device of the scan is in it.
 void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) {
+  std::set<std::string> statuses;
+  const bool statuses_listed = ListWorkFiles(".status", &statuses);
   const std::set<std::string> keep = KeepList();
   const std::vector<std::string> sections = scan.ReadSections();
   if (sections.empty()) {
@@ -147,6 +166,13 @@ void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) 
     return;
   }
   auto package_of = [&](const std::string& s) { return scan.ReadString(s, "PackageName", ""); };
+  // One listing of the folder tells which packages have records already.
+  std::set<std::string> pres_found;
+  const bool pres_listed = ListWorkFiles(".pre", &pres_found);
+  auto has_pre = [&](const std::string& package) {
+    return pres_listed ? pres_found.count(FoldCase(package)) > 0
+                       : platform::FileExists(Work(package + ".pre"));
+  };
   // Packages whose old ".pre" could not be deleted: the only ones read back.
   std::set<std::string> still_there;
   for (const std::string& s : sections) {
@@ -154,7 +180,8 @@ void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) 
     if (!IsNumber(s) || keep.count(ToLowerAscii(package)))
       continue;
     const std::string pre = Work(package + ".pre");
-    if (!package.empty() && platform::FileExists(pre) && !XFile::DeleteFile(pre)) {
+    if (!package.empty() && has_pre(package) && platform::FileExists(pre) &&
+        !XFile::DeleteFile(pre)) {
       XLog::Error("CreateInstallSnapshots", "DeleteFile fail", 0, pre);
       still_there.insert(package);
     }
@@ -188,7 +215,7 @@ void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) 
                                  "Date=" + scan.ReadString(s, "Date2", ""),
                                  "Generated=" + FloatToStr(Now(), user)}));
       }
-      MarkPresent(package);
+      MarkPresent(package, !statuses_listed || statuses.count(FoldCase(package)) > 0);
     }
     std::string& pre = pres[at->second].second;
     const std::vector<std::string> scan_lines = scan.ReadSectionValues(s);
