@@ -51,8 +51,11 @@ struct QueriedId {
   bool regular;
 };
 
-TDriverItem FromRow(const SqliteStatement& row, const LookupColumns& col, const QueriedId& q) {
-  TDriverItem c;
+void FromRow(const SqliteStatement& row,
+             const LookupColumns& col,
+             const QueriedId& q,
+             TDriverItem* item) {
+  TDriverItem& c = *item;
   c.query_id = q.query;
   c.HID = q.hid;
   c.hid_raw = q.raw_id;
@@ -69,7 +72,6 @@ TDriverItem FromRow(const SqliteStatement& row, const LookupColumns& col, const 
   c.DeviceDescription = row.TextView(col.device_description);
   c.IsRegularHID = q.regular;
   c.IsFullHID = q.full;
-  return c;
 }
 
 // Rows with the same values are one candidate; the date counts by its value.
@@ -89,24 +91,34 @@ size_t OfferHash(const TDriverItem& c) {
   return h;
 }
 
-// Appends the rows of one queried ID, dropping the repeats among them.
+// Appends the rows of one queried ID, dropping the repeats among them. Most
+// IDs have a few rows, compared one by one; many rows are told apart by a
+// hash of their values first.
 void AppendRows(SqliteStatement* stmt,
                 const LookupColumns& columns,
                 const QueriedId& q,
                 TDriverList* candidates) {
+  constexpr size_t kCompareAll = 16;
   const size_t first = candidates->size();
   std::unordered_multiset<size_t> offers;
   while (stmt->Step()) {
-    TDriverItem c = FromRow(*stmt, columns, q);
-    const size_t hash = OfferHash(c);
+    TDriverItem& c = candidates->emplace_back();
+    FromRow(*stmt, columns, q, &c);
+    const size_t kept = candidates->size() - 1 - first;
+    if (kept == kCompareAll) {
+      for (size_t i = first; i < first + kept; ++i)
+        offers.insert(OfferHash((*candidates)[i]));
+    }
+    const size_t hash = kept >= kCompareAll ? OfferHash(c) : 0;
     bool repeat = false;
-    if (offers.count(hash) > 0) {
-      for (size_t i = first; i < candidates->size() && !repeat; ++i)
+    if (kept < kCompareAll || offers.count(hash) > 0) {
+      for (size_t i = first; i < first + kept && !repeat; ++i)
         repeat = SameOffer((*candidates)[i], c);
     }
-    if (!repeat) {
+    if (repeat) {
+      candidates->pop_back();
+    } else if (kept >= kCompareAll) {
       offers.insert(hash);
-      candidates->push_back(std::move(c));
     }
   }
 }
@@ -184,6 +196,7 @@ TDriverList FindDeviceCandidates(SqliteDatabase& db,
                                  std::string_view os_text,
                                  bool no_os_filter) {
   TDriverList candidates;
+  candidates.reserve(16);  // a device's offers, without moving them as the list grows
   std::vector<std::string> seen_full, seen_reduced;
   const std::vector<std::string> regular = SplitIdList(regular_ids);
   const std::vector<std::string> compatible = SplitIdList(compatible_ids);
