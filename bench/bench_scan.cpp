@@ -151,7 +151,7 @@ int main() {
   BareLookups(database, devices);
   // Both are measured in turns, each scan from the same first-scan state, so
   // that the machine's moments of load fall on both alike.
-  constexpr int kRounds = 11;
+  constexpr int kRounds = 21;
   std::vector<double> bare_times, scan_times;
   int found = 0;
   int64_t lookups = 0;
