@@ -4,6 +4,11 @@
 // same lookups measured in the same run: one prepared statement per lookup
 // kind, reused, inside one read transaction, an ID asked once per form and
 // device as the scan asks it, every row stepped through and its columns read.
+// The two are measured in turns, 21 times each, every scan from the same
+// first-scan state, and the medians compared: this machine's neighbours load
+// it in bursts that a single measurement of each would catch unevenly.
+// The scan runs as the program runs it, with its helper thread (on a machine
+// with more than one core); the bare lookups run on one thread.
 // The synthetic database is kept in the temporary folder between runs.
 #include <algorithm>
 #include <cstdio>

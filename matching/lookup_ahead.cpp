@@ -93,7 +93,7 @@ void LookupAhead::Skip(size_t i) {
   std::lock_guard<std::mutex> lock(mutex_);
   walk_at_ = i;
   if (slots_[i].state == State::kFree)
-    slots_[i].state = State::kTaken;  // nobody needs it any more
+    slots_[i].state = State::kDone;  // nobody needs it looked up any more
   slots_[i].candidates = TDriverList();
   changed_.notify_all();
 }
@@ -131,6 +131,8 @@ void LookupAhead::HelperMain() {
       done = true;
     } catch (const std::exception& e) {
       XLog::Error("LookupAhead", std::string("Common error: ") + e.what());
+    } catch (...) {
+      XLog::Error("LookupAhead", "Common error");
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);

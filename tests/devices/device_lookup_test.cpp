@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/folders.h"
 #include "core/log_engine.h"
-#include "core/main_thread.h"
 #include "devices/device_properties.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "tests/support/program_core.h"
 #include "tests/support/temp_machine.h"
 
 namespace tav {
@@ -24,11 +23,7 @@ class DeviceLookupTest : public ::testing::Test {
  protected:
   void Start(const json& overrides = json::object()) {
     pc_ = std::make_unique<testing::TempMachine>(overrides);
-    MainThread::Init();
-    GetFolders() = Folders();
-    ResolveFixedFolders();
-    InitParams("Tavrolin", "", "", false);
-    XLog::Init(GetFolders().core_work);
+    testing::StartProgramCore();
     int32_t error = 0;
     ASSERT_TRUE(set_.CreateForAllDevices(&error)) << error;
   }

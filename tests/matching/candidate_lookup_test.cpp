@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/folders.h"
 #include "core/log_engine.h"
-#include "core/main_thread.h"
 #include "matching/driver_database.h"
 #include "tests/matching/test_database.h"
+#include "tests/support/program_core.h"
 #include "tests/support/temp_machine.h"
 
 namespace tav {
@@ -22,13 +21,7 @@ constexpr const char* kReduced = "PCI\\VEN_8086&DEV_1502";
 
 class CandidateLookupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    MainThread::Init();
-    GetFolders() = Folders();
-    ResolveFixedFolders();
-    InitParams("Tavrolin", "", "", false);
-    XLog::Init(GetFolders().core_work);
-  }
+  void SetUp() override { testing::StartProgramCore(); }
   void TearDown() override { XLog::Stop(); }
 
   TDriverList Find(const std::vector<testing::Offer>& offers,

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/folders.h"
 #include "core/log_engine.h"
-#include "core/main_thread.h"
 #include "matching/candidate_lookup.h"
 #include "matching/driver_database.h"
 #include "tests/matching/test_database.h"
+#include "tests/support/program_core.h"
 #include "tests/support/temp_machine.h"
 
 namespace tav {
@@ -43,11 +42,7 @@ class LookupAheadTest : public ::testing::Test {
   static constexpr int kDevices = 150;
 
   void SetUp() override {
-    MainThread::Init();
-    GetFolders() = Folders();
-    ResolveFixedFolders();
-    InitParams("Tavrolin", "", "", false);
-    XLog::Init(GetFolders().core_work);
+    testing::StartProgramCore();
     // Every device has offers through its complete ID and its reduced ID;
     // every third one none at all.
     std::vector<testing::Offer> offers;
