@@ -8,7 +8,8 @@
 // first-scan state, and the medians compared: this machine's neighbours load
 // it in bursts that a single measurement of each would catch unevenly.
 // The scan runs as the program runs it, with its helper thread (on a machine
-// with more than one core); the bare lookups run on one thread.
+// with more than one core), and once more on one thread for comparison; the
+// bare lookups run on one thread.
 // The synthetic database is kept in the temporary folder between runs.
 #include <algorithm>
 #include <cstdio>
@@ -155,34 +156,45 @@ int main() {
   // Warm the page cache once, so that every measurement reads from memory.
   BareLookups(database, devices);
   // Both are measured in turns, each scan from the same first-scan state, so
-  // that the machine's moments of load fall on both alike.
+  // that the machine's moments of load fall on both alike. The scan on one
+  // thread alone is measured too: what the second core adds.
   constexpr int kRounds = 21;
-  std::vector<double> bare_times, scan_times;
+  std::vector<double> bare_times, scan_times, alone_times;
   int found = 0;
   int64_t lookups = 0;
+  auto timed_scan = [&](bool helper_threads) {
+    ResetWorkFolder(pristine);
+    const double start = tav::bench::Seconds();
+    tav::GenerateDriverResult(
+        0, tav::ScanPaths(), "",
+        [&](int code, const std::string&, bool*, int, int f, int) {
+          if (code == tav::kScanEnded)
+            found = f;
+        },
+        tav::ScanTuning{helper_threads});
+    return tav::bench::Seconds() - start;
+  };
   for (int round = 0; round < kRounds; ++round) {
     g_lookups = 0;
     bare_times.push_back(BareLookups(database, devices));
     lookups = g_lookups;
-    ResetWorkFolder(pristine);
-    const double start = tav::bench::Seconds();
-    tav::GenerateDriverResult(0, tav::ScanPaths(), "",
-                              [&](int code, const std::string&, bool*, int, int f, int) {
-                                if (code == tav::kScanEnded)
-                                  found = f;
-                              });
-    scan_times.push_back(tav::bench::Seconds() - start);
+    scan_times.push_back(timed_scan(true));
+    alone_times.push_back(timed_scan(false));
   }
   tav::XLog::Stop();
-  const double bare = Median(bare_times), scan = Median(scan_times);
+  const double bare = Median(bare_times), scan = Median(scan_times), alone = Median(alone_times);
+  auto best = [](const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+  };
   std::printf("bare lookups: %lld lookups reading %lld values\n", static_cast<long long>(lookups),
               static_cast<long long>(g_values));
   std::printf("scan of %d devices against %d rows: %.3f s median of %d (best %.3f; %d outdated)\n",
-              kDevices, kRows, scan, kRounds,
-              *std::min_element(scan_times.begin(), scan_times.end()), found);
+              kDevices, kRows, scan, kRounds, best(scan_times), found);
+  std::printf("the same scan on one thread:           %.3f s median (best %.3f; ratio %.2f)\n",
+              alone, best(alone_times), alone / bare);
   std::printf(
       "bare lookups of the same IDs:          %.3f s median of %d (best %.3f; %.1f us a lookup)\n",
-      bare, kRounds, *std::min_element(bare_times.begin(), bare_times.end()),
+      bare, kRounds, best(bare_times),
       lookups > 0 ? bare * 1e6 / static_cast<double>(lookups) : 0.0);
   std::printf("ratio %.2f (goal <= 1.5)\n", scan / bare);
   return 0;
