@@ -5,6 +5,7 @@
 
 #include "core/text_utils.h"
 #include "core/work_file_text.h"
+#include "platform/text.h"
 
 namespace tav {
 
@@ -104,7 +105,8 @@ std::string SectionedText::ReadValue(std::string_view section, std::string_view 
   while (!lines.empty()) {
     const size_t end = lines.find(kLineEnd);
     const std::string_view line = lines.substr(0, end);
-    if (line.size() > key.size() && line[key.size()] == '=' && line.substr(0, key.size()) == key)
+    if (line.size() > key.size() && line[key.size()] == '=' &&
+        EqualsFolded(line.substr(0, key.size()), key))
       return std::string(line.substr(key.size() + 1));
     if (end == std::string_view::npos)
       break;

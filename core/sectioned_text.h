@@ -5,7 +5,7 @@
 // keeps it (trimmed, a value trimmed on both sides of "="), so the saved
 // file reads back line for line through TMemIniFile.
 //
-// Every section name is used once; names are compared exactly. Lookups
+// Every section name is used once; section names are compared exactly. Lookups
 // (SectionExists, SectionLines, ReadValue) may run beside one thread that
 // reads the text or saves it, not beside another lookup.
 #pragma once
@@ -44,7 +44,8 @@ class SectionedText {
   // The section's lines, each ending in CR LF, without its "[name]" line and
   // the empty line after it; empty for a missing section.
   std::string_view SectionLines(std::string_view name) const;
-  // The value of the first line of the section with this key (exact case).
+  // The value of the first line of the section with this key (without
+  // regard to case, as TMemIniFile reads keys).
   std::string ReadValue(std::string_view section, std::string_view key) const;
 
   // The whole file: every section as "[name]", its lines and an empty line,

@@ -1,7 +1,9 @@
 #include "matching/driver_result.h"
 
+#include <exception>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -318,42 +320,51 @@ void DeleteOld(const std::string& path, const char* message) {
     XLog::Error(kRoutine, message, 0, path);
 }
 
-// The device list, DevicesPlus.ini and the snapshot, saved on a thread of
-// their own when there is one, beside the packages' records.
-void SaveListsAndSnapshot(Scan& scan) {
-  try {
-    SaveTwice([&] { return scan.devices.UpdateFile(); }, "DeviceList.UpdateFile fail",
-              "DeviceList.UpdateFile fail 2", scan.devices.FileName());
-    if (scan.plus.HasSections()) {
-      SaveTwice([&] { return scan.plus.UpdateFile(); }, "SnapshotIni.UpdateFile fail",
-                "SnapshotIni.UpdateFile fail 2", scan.plus.FileName());
-    }
-    EndSnapshot();
-  } catch (const std::exception& e) {
-    XLog::Error(kRoutine, std::string("Common error: ") + e.what());
+// The device list, DevicesPlus.ini, Scan.ini and the snapshot, in that order.
+void SaveResultFiles(Scan& scan) {
+  SaveTwice([&] { return scan.devices.UpdateFile(); }, "DeviceList.UpdateFile fail",
+            "DeviceList.UpdateFile fail 2", scan.devices.FileName());
+  if (scan.plus.HasSections()) {
+    SaveTwice([&] { return scan.plus.UpdateFile(); }, "SnapshotIni.UpdateFile fail",
+              "SnapshotIni.UpdateFile fail 2", scan.plus.FileName());
   }
-}
-
-// The end of the walk: every result file saved. The records of the offered
-// packages are made from the in-memory Scan.ini and DevicesPlus.ini, so they
-// need not wait for those files; Scan.ini is saved last, with the time the
-// whole scan took.
-void SaveResults(Scan& scan, uint32_t start, bool beside) {
-  scan.plus.Text();  // ends the last section: from here on both threads only read
-  {
-    std::jthread saver;
-    if (beside) {
-      saver = std::jthread([&scan] { SaveListsAndSnapshot(scan); });
-    } else {
-      SaveListsAndSnapshot(scan);
-    }
-    scan.set_index.reset();
-    scan.set.Destroy();
-    CreateInstallSnapshots(scan.result, scan.plus);
-  }
-  scan.result.WriteInteger("Settings", "TimeToGenerate", platform::GetTickCount() - start);
   SaveTwice([&] { return scan.result.UpdateFile(); }, "ScanList.UpdateFile fail",
             "ScanList.UpdateFile fail 2", scan.result.FileName());
+  EndSnapshot();
+}
+
+// The end of the walk. The result files are saved on a thread of their own
+// when there is one, while this thread writes the records of the offered
+// packages from the in-memory Scan.ini and DevicesPlus.ini, which need not
+// wait for the files; a failure of the saving thread is raised here, as it
+// would have been on this thread.
+void SaveResults(Scan& scan, uint32_t start, bool beside) {
+  scan.plus.Text();  // ends the last section: from here on both threads only read
+  scan.result.WriteInteger("Settings", "TimeToGenerate", platform::GetTickCount() - start);
+  std::exception_ptr failure;
+  std::jthread saver;
+  if (beside) {
+    try {
+      saver = std::jthread([&scan, &failure] {
+        try {
+          SaveResultFiles(scan);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      beside = false;  // no thread to be had: saved on this one
+    }
+  }
+  if (!beside)
+    SaveResultFiles(scan);
+  scan.set_index.reset();
+  scan.set.Destroy();
+  CreateInstallSnapshots(scan.result, scan.plus);
+  if (saver.joinable())
+    saver.join();
+  if (failure)
+    std::rethrow_exception(failure);
 }
 
 }  // namespace

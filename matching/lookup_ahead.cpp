@@ -1,5 +1,6 @@
 #include "matching/lookup_ahead.h"
 
+#include <system_error>
 #include <utility>
 
 #include "core/log_engine.h"
@@ -27,8 +28,13 @@ LookupAhead::LookupAhead(SqliteDatabase& walk_db,
       os_text_(std::move(os_text)),
       no_os_filter_(no_os_filter),
       slots_(devices_.size()) {
-  if (with_helper && devices_.size() > 1)
-    helper_ = std::thread([this] { HelperMain(); });
+  if (with_helper && devices_.size() > 1) {
+    try {
+      helper_ = std::thread([this] { HelperMain(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the walk looks every device up itself.
+    }
+  }
 }
 
 LookupAhead::~LookupAhead() {
@@ -57,26 +63,29 @@ TDriverList LookupAhead::Take(size_t i) {
   Slot& slot = slots_[i];
   // While the helper is still on this device, the walk looks up a later one
   // instead of waiting, so neither thread stands idle while devices are left.
+  bool help = true;
   while (slot.state == State::kTaken) {
     size_t later = i + 1;
     while (later < slots_.size() && later < i + kMaxAhead && slots_[later].state != State::kFree)
       ++later;
-    if (later >= slots_.size() || later >= i + kMaxAhead) {
+    if (!help || later >= slots_.size() || later >= i + kMaxAhead) {
       changed_.wait(lock, [&] { return slot.state != State::kTaken; });
       break;
     }
     slots_[later].state = State::kTaken;
     lock.unlock();
     TDriverList found;
+    bool done = true;
     try {
       found = LookUp(walk_db_, later);
     } catch (...) {
-      lock.lock();
-      slots_[later].state = State::kFree;  // looked up again when the walk gets there
-      throw;
+      // Looked up again when the walk gets there, and fails there if it
+      // fails again; until then the walk only waits.
+      done = false;
+      help = false;
     }
     lock.lock();
-    slots_[later].state = State::kDone;
+    slots_[later].state = done ? State::kDone : State::kFree;
     slots_[later].candidates = std::move(found);
   }
   if (slot.state == State::kDone) {

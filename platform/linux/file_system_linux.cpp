@@ -465,12 +465,12 @@ bool File::Open(std::string_view path, uint32_t access, uint32_t share, Disposit
     return false;
   }
   struct stat st;
-  const bool exists = mapped.last != MappedPath::kMissing && stat(native.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    SetError(error, win_error::kAccessDenied);
-    return false;
-  }
-  if (exists && (access & kWrite) && (st.st_mode & S_IWUSR) == 0) {
+  bool exists = mapped.last != MappedPath::kMissing && stat(native.c_str(), &st) == 0;
+  // A folder is not opened as a file, nor a read-only file for writing.
+  auto refused = [&] {
+    return exists && (S_ISDIR(st.st_mode) || ((access & kWrite) && (st.st_mode & S_IWUSR) == 0));
+  };
+  if (refused()) {
     SetError(error, win_error::kAccessDenied);
     return false;
   }
@@ -491,15 +491,25 @@ bool File::Open(std::string_view path, uint32_t access, uint32_t share, Disposit
   if (!exists && (flags & O_CREAT)) {
     fd = open(native.c_str(), flags | O_EXCL, 0644);
     created = fd >= 0;
-    if (fd < 0 && errno == EEXIST && !(flags & O_EXCL))
-      fd = open(native.c_str(), flags, 0644);  // made by someone else meanwhile
+    if (fd < 0 && errno == EEXIST && !(flags & O_EXCL)) {
+      // Made by someone else meanwhile: opened as the file it now is.
+      exists = stat(native.c_str(), &st) == 0;
+      if (refused()) {
+        SetError(error, win_error::kAccessDenied);
+        return false;
+      }
+      fd = open(native.c_str(), flags, 0644);
+    }
   } else {
     fd = open(native.c_str(), flags, 0644);
   }
   if (fd < 0) {
-    SetError(error, errno != ENOENT                       ? FromErrno(errno)
-                    : mapped.last == MappedPath::kMissing ? win_error::kFileNotFound
-                                                          : MissingError(native));
+    // A file that is not there in a folder that is: known from the mapping,
+    // unless the folder went away before the file could be made in it.
+    const bool in_folder = mapped.last == MappedPath::kMissing && !(flags & O_CREAT);
+    SetError(error, errno != ENOENT ? FromErrno(errno)
+                    : in_folder     ? win_error::kFileNotFound
+                                    : MissingError(native));
     return false;
   }
   // Share-mode check before the file is changed.

@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <list>
 #include <map>
@@ -26,6 +28,8 @@ constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MO
 
 struct Folder {
   int watch = -1;
+  dev_t device = 0;  // the folder the path named when it was read: a folder
+  ino_t inode = 0;   // renamed with its parent no longer answers for the path
   std::map<std::string, std::set<std::string>> names;  // folded name → the names
   std::list<std::string>::iterator recent;
 };
@@ -72,10 +76,20 @@ class FolderCache {
   // The folder as cached, read and watched when it is not yet; null when
   // it cannot be watched (or is the same folder as a cached one by another path).
   Folder* Cached(const std::string& folder) {
+    struct stat now;
+    const bool there = stat(folder.c_str(), &now) == 0;
     if (const auto it = folders_.find(folder); it != folders_.end()) {
-      recent_.splice(recent_.begin(), recent_, it->second.recent);
-      return &it->second;
+      // The watch follows the folder, the cache is by path: a folder moved
+      // away (with a parent, or through a link) is read anew where the path
+      // now leads.
+      if (there && now.st_dev == it->second.device && now.st_ino == it->second.inode) {
+        recent_.splice(recent_.begin(), recent_, it->second.recent);
+        return &it->second;
+      }
+      Forget(folder);
     }
+    if (!there)
+      return nullptr;
     if (folders_.size() >= kMaxFolders)
       Forget(recent_.back());
     // Watched before it is read: a change made while it is read is then
@@ -83,17 +97,21 @@ class FolderCache {
     const int watch = inotify_add_watch(fd_, folder.c_str(), kFolderEvents);
     if (watch < 0)
       return nullptr;
-    if (by_watch_.count(watch)) {
-      if (by_watch_[watch] != folder)
-        return nullptr;
-    }
+    if (by_watch_.count(watch))
+      return nullptr;  // the same folder by another path
     DIR* dir = opendir(folder.c_str());
-    if (!dir) {
-      inotify_rm_watch(fd_, watch);
+    struct stat opened;
+    if (!dir || fstat(dirfd(dir), &opened) != 0 || opened.st_dev != now.st_dev ||
+        opened.st_ino != now.st_ino) {
+      if (dir)
+        closedir(dir);
+      inotify_rm_watch(fd_, watch);  // the path changed while it was being read
       return nullptr;
     }
     Folder& f = folders_[folder];
     f.watch = watch;
+    f.device = now.st_dev;
+    f.inode = now.st_ino;
     while (dirent* e = readdir(dir)) {
       if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
         Add(&f, e->d_name);
@@ -126,8 +144,14 @@ class FolderCache {
     alignas(inotify_event) char buffer[16384];
     for (;;) {
       const ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got < 0 && errno != EAGAIN) {
+        ForgetAll();  // reports that cannot be read: every folder is read again
+        return;
+      }
       if (got <= 0)
-        return;  // nothing more reported (EAGAIN)
+        return;  // nothing more reported
       for (ssize_t at = 0; at < got;) {
         const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);

@@ -51,6 +51,7 @@ TEST(SectionedTextTest, SectionsAreFoundByName) {
   EXPECT_EQ(text.SectionLines("2"), "");
   EXPECT_EQ(text.ReadValue("1", "Count"), "2");
   EXPECT_EQ(text.ReadValue("1", "Coun"), "") << "a key is matched whole";
+  EXPECT_EQ(text.ReadValue("1", "COUNT"), "2") << "keys are read without regard to case";
   EXPECT_EQ(text.ReadValue("2", "Count"), "");
   // A moved text keeps its open section; the moved-from one starts anew.
   SectionedText moved = std::move(text);

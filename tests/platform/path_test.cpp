@@ -103,6 +103,15 @@ TEST_F(PathTest, ChangesMadeBesideTheProgramAreSeenAtOnce) {
   fs::create_directories(Drive("C/Data"));
   WriteHostFile(Drive("C/Data/REPORT.txt"));
   EXPECT_EQ(NativePath("C:\\data\\report.txt"), Drive("C/Data/REPORT.txt"));
+  // A folder moved away with its parent answers no more for its old path.
+  fs::create_directories(Drive("C/Data/Sub"));
+  WriteHostFile(Drive("C/Data/Sub/a.txt"));
+  EXPECT_FALSE(FileExists("C:\\Data\\Sub\\b.txt"));  // Sub is read here
+  fs::rename(Drive("C/Data"), Drive("C/Old"));
+  fs::create_directories(Drive("C/Data/Sub"));
+  WriteHostFile(Drive("C/Data/Sub/b.txt"));
+  EXPECT_TRUE(FileExists("C:\\Data\\Sub\\B.TXT"));
+  EXPECT_FALSE(FileExists("C:\\Data\\Sub\\A.TXT"));
   // Many names at once, made by another program's writes.
   for (int i = 0; i < 300; ++i)
     WriteHostFile(Drive("C/Data/File" + std::to_string(i) + ".TMP"));
