@@ -157,19 +157,6 @@ DateTime ReadClassKeyDate(std::string_view driver_key, std::string_view name) {
   return FileTimeToDateTime(FileTimeOf(value.data));
 }
 
-std::string ReadDeviceStorageString(std::string_view instance_id, std::string_view name) {
-  if (instance_id.empty()) return {};
-  platform::RegistryKey key;
-  platform::RegValue value;
-  if (key.Open(platform::RegRoot::kLocalMachine,
-               std::string(kDeviceStorageKey) + std::string(instance_id),
-               platform::RegAccess::kRead) != 0 ||
-      key.QueryValue(name, &value) != 0 || value.type != platform::RegType::kSz) {
-    return {};
-  }
-  return value.AsString();
-}
-
 DeviceStorageReader::DeviceStorageReader() {
   storage_.Open(platform::RegRoot::kLocalMachine, kDeviceStorageKey, platform::RegAccess::kRead);
 }
@@ -183,6 +170,10 @@ std::string DeviceStorageReader::Read(std::string_view instance_id, std::string_
     return {};
   }
   return value.AsString();
+}
+
+std::string ReadDeviceStorageString(std::string_view instance_id, std::string_view name) {
+  return DeviceStorageReader().Read(instance_id, name);
 }
 
 void WritePseudoEnumRegistryStringProperty(std::string_view instance_id, std::string_view name,

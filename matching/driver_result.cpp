@@ -406,10 +406,10 @@ void GenerateDriverResult(int min_seconds,
   BeginSnapshot(scan.base_date);
   scan.cut = ReadDatabaseSetting(scan.db, "cut") == "1";
   // The lookups may start before the walk: they need only the IDs.
+  const bool helper = tuning.helper_threads && std::thread::hardware_concurrency() > 1;
   const std::vector<std::string> sections = scan.devices.ReadSections();
   scan.lookups = std::make_unique<LookupAhead>(
-      scan.db, database, WalkedDeviceIds(scan.devices, sections), scan.os_text, scan.cut,
-      tuning.helper_threads && std::thread::hardware_concurrency() > 1);
+      scan.db, database, WalkedDeviceIds(scan.devices, sections), scan.os_text, scan.cut, helper);
   int32_t set_error = 0;
   if (!scan.set.CreateForAllDevices(&set_error)) {
     throw std::runtime_error("SetupDiGetClassDevs: " + SysErrorMessage(set_error));
@@ -450,7 +450,7 @@ void GenerateDriverResult(int min_seconds,
   }
   scan.lookups->Stop();
   scan.db.EndRead();
-  SaveResults(scan, start, tuning.helper_threads && std::thread::hardware_concurrency() > 1);
+  SaveResults(scan, start, helper);
   bool no_cancel = false;
   report(cancelled ? kScanCancelled : kScanEnded, "", &no_cancel, static_cast<int>(unique),
          scan.found, 0);

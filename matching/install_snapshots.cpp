@@ -86,14 +86,14 @@ void MarkPresent(const std::string& package, bool listed) {
                 "IniStatus.UpdateFile failed");
 }
 
-// The work files of one kind ("*.pre"), by their folded names without the
-// extension; false when the folder cannot be listed.
-bool ListWorkFiles(std::string_view extension, std::set<std::string>* names) {
+// The packages that have a ".pre" file, by their folded names; false when
+// the folder cannot be listed.
+bool ListPreFiles(std::set<std::string>* packages) {
   std::vector<platform::FindData> found;
-  if (!platform::FindFiles(Work("*" + std::string(extension)), &found))
+  if (!platform::FindFiles(Work("*.pre"), &found))
     return false;
   for (const platform::FindData& f : found)
-    names->insert(FoldCase(f.name.substr(0, f.name.size() - extension.size())));
+    packages->insert(FoldCase(f.name.substr(0, f.name.size() - 4)));
   return true;
 }
 
@@ -105,15 +105,18 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 // Marks every status file not waiting for a restart check as not present;
-// returns the packages that wait.
-std::set<std::string> KeepList() {
+// returns the packages that wait. *listed gets the folded package names of
+// every status file, or stays false when the folder cannot be listed.
+std::set<std::string> KeepList(std::set<std::string>* statuses, bool* listed) {
   std::set<std::string> keep;
   std::vector<platform::FindData> found;
-  platform::FindFiles(Work("*.status"), &found);
+  *listed = platform::FindFiles(Work("*.status"), &found);
   for (const platform::FindData& f : found) {
+    const std::string package = f.name.substr(0, f.name.size() - 7);
+    statuses->insert(FoldCase(package));
     TMemIniFile status(Work(f.name));
     if (status.ReadBool("Settings", "CheckAfterRestart", false)) {
-      keep.insert(ToLowerAscii(f.name.substr(0, f.name.size() - 7)));
+      keep.insert(ToLowerAscii(package));
     } else {
       status.WriteInteger("Settings", "Present", 0);
     }
@@ -158,20 +161,22 @@ void CreateInstallSnapshots() {
 // when every device of the scan is in it.
 void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) {
   std::set<std::string> statuses;
-  const bool statuses_listed = ListWorkFiles(".status", &statuses);
-  const std::set<std::string> keep = KeepList();
+  bool statuses_listed = false;
+  const std::set<std::string> keep = KeepList(&statuses, &statuses_listed);
   const std::vector<std::string> sections = scan.ReadSections();
   if (sections.empty()) {
     XLog::Error("CreateInstallSnapshots", "no sections");
     return;
   }
   auto package_of = [&](const std::string& s) { return scan.ReadString(s, "PackageName", ""); };
-  // One listing of the folder tells which packages have records already.
+  // One listing of the folder rules out the packages without records; a
+  // listed one is looked at again, as an earlier device of its package may
+  // have deleted its record already.
   std::set<std::string> pres_found;
-  const bool pres_listed = ListWorkFiles(".pre", &pres_found);
+  const bool pres_listed = ListPreFiles(&pres_found);
   auto has_pre = [&](const std::string& package) {
-    return pres_listed ? pres_found.count(FoldCase(package)) > 0
-                       : platform::FileExists(Work(package + ".pre"));
+    return (!pres_listed || pres_found.count(FoldCase(package)) > 0) &&
+           platform::FileExists(Work(package + ".pre"));
   };
   // Packages whose old ".pre" could not be deleted: the only ones read back.
   std::set<std::string> still_there;
@@ -180,8 +185,7 @@ void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) 
     if (!IsNumber(s) || keep.count(ToLowerAscii(package)))
       continue;
     const std::string pre = Work(package + ".pre");
-    if (!package.empty() && has_pre(package) && platform::FileExists(pre) &&
-        !XFile::DeleteFile(pre)) {
+    if (!package.empty() && has_pre(package) && !XFile::DeleteFile(pre)) {
       XLog::Error("CreateInstallSnapshots", "DeleteFile fail", 0, pre);
       still_there.insert(package);
     }

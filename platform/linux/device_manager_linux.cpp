@@ -119,7 +119,7 @@ struct DeviceInfoSet::Impl {
     return it == by_ordinal.end() ? nullptr : &elements[it->second];
   }
 
-  // The values of a driver key ("{class GUID}\\0000") below the Class key,
+  // The values of a driver key ("{class GUID}\0000") below the Class key,
   // which is looked up once for the set; false when there is no such key.
   bool ReadDriverKey(RegistryStore& store,
                      std::string_view driver,
@@ -129,7 +129,8 @@ struct DeviceInfoSet::Impl {
       class_root = 0;
       return false;
     }
-    return store.ValuesBelow(class_root, driver, values) == 0;
+    int64_t key = 0;
+    return store.FindKey(class_root, driver, &key) == 0 && store.Values(key, values) == 0;
   }
   int64_t class_root = 0;
 };

@@ -25,25 +25,6 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
   return text ? std::string(text, sqlite3_column_bytes(stmt, column)) : std::string();
 }
 
-// The rows of a statement that selects a key's value rows (name, type, data)
-// joined to the key: false when there was no row at all (no key); a row
-// whose name is null stands for a key without values.
-bool ReadValueRows(sqlite3_stmt* stmt, std::vector<std::pair<std::string, RegValue>>* values) {
-  bool any = false;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    any = true;
-    if (sqlite3_column_type(stmt, 0) == SQLITE_NULL)
-      continue;
-    RegValue v;
-    v.type = static_cast<RegType>(sqlite3_column_int64(stmt, 1));
-    const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 2));
-    v.data.assign(data, data + sqlite3_column_bytes(stmt, 2));
-    values->emplace_back(ColumnText(stmt, 0), std::move(v));
-  }
-  sqlite3_reset(stmt);
-  return any;
-}
-
 }  // namespace
 
 std::vector<std::string_view> SplitRegistryPath(std::string_view path) {
@@ -297,32 +278,6 @@ int32_t RegistryStore::KeysThreeLevelsBelow(int64_t key,
   return win_error::kSuccess;
 }
 
-int32_t RegistryStore::ValuesBelow(int64_t from,
-                                   std::string_view path,
-                                   std::vector<std::pair<std::string, RegValue>>* values) {
-  values->clear();
-  const std::vector<std::string_view> parts = SplitRegistryPath(path);
-  if (parts.size() != 2) {
-    int64_t key = 0;
-    const int32_t rc = FindKey(from, path, &key);
-    return rc == win_error::kSuccess ? Values(key, values) : rc;
-  }
-  ReadScope scope(*this);
-  // A key without values still answers with one row, whose name is null.
-  sqlite3_stmt* stmt = pc_.Statement(
-      "SELECT v.name, v.type, v.data FROM reg_keys a"
-      " JOIN reg_keys b ON b.parent = a.id AND b.folded = ?3"
-      " LEFT JOIN reg_values v ON v.key_id = b.id"
-      " WHERE a.parent = ?1 AND a.folded = ?2 ORDER BY v.rowid");
-  sqlite3_bind_int64(stmt, 1, from);
-  BindText(stmt, 2, FoldCase(parts[0]));
-  BindText(stmt, 3, FoldCase(parts[1]));
-  const bool found = ReadValueRows(stmt, values);
-  if (found)
-    return win_error::kSuccess;
-  return KeyExists(from) ? win_error::kFileNotFound : win_error::kKeyDeleted;
-}
-
 int32_t RegistryStore::SubKeyNames(int64_t key, std::vector<std::string>* names) {
   std::vector<std::pair<int64_t, std::string>> keys;
   const int32_t rc = SubKeys(key, &keys);
@@ -341,7 +296,18 @@ int32_t RegistryStore::Values(int64_t key, std::vector<std::pair<std::string, Re
       "SELECT v.name, v.type, v.data FROM reg_keys k LEFT JOIN reg_values v ON v.key_id = k.id"
       " WHERE k.id=?1 ORDER BY v.rowid");
   sqlite3_bind_int64(stmt, 1, key);
-  const bool exists = ReadValueRows(stmt, values);
+  bool exists = false;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    exists = true;
+    if (sqlite3_column_type(stmt, 0) == SQLITE_NULL)
+      continue;
+    RegValue v;
+    v.type = static_cast<RegType>(sqlite3_column_int64(stmt, 1));
+    const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 2));
+    v.data.assign(data, data + sqlite3_column_bytes(stmt, 2));
+    values->emplace_back(ColumnText(stmt, 0), std::move(v));
+  }
+  sqlite3_reset(stmt);
   return exists ? win_error::kSuccess : win_error::kKeyDeleted;
 }
 

@@ -67,13 +67,6 @@ class RegistryStore {
                                std::string_view value_name,
                                std::vector<TreeKey>* keys);
 
-  // FindKey and Values in one read, for a key two levels below another
-  // ("{class GUID}\0000" below the Class key): kFileNotFound when there is
-  // no such key. Other paths are looked up in steps.
-  int32_t ValuesBelow(int64_t from,
-                      std::string_view path,
-                      std::vector<std::pair<std::string, RegValue>>* values);
-
   // Deletes a key that has no sub-keys.
   int32_t DeleteLeafKey(int64_t key);
   // Deletes everything below a key, and the key itself when include_self.
