@@ -19,9 +19,6 @@ namespace tav {
 
 namespace {
 
-// Readers (antivirus, indexers) often hold a fresh file for a moment:
-// callers get the extracted files after a pause.
-constexpr uint32_t kSettleMs = 1000;
 constexpr uint32_t kCreateRetryMs = 1000;
 constexpr size_t kReadBlockBytes = 1u << 20;
 constexpr size_t kCopyBlockBytes = 1u << 20;
@@ -438,13 +435,14 @@ void CollectFolder(const std::string& folder,
 bool UnZipFile(std::string_view archive_path,
                std::string_view dest,
                const ArchiveProgress& progress,
-               bool is_retry) {
+               bool is_retry,
+               uint32_t settle_ms) {
   XLog::Log("UnZipFile", std::string(archive_path) + " to " + std::string(dest));
   platform::CreateDirectory(ExcludeTrailingBackslash(dest));
   RestoreArchiveLibraryMarker();
   const std::string failure = Extract(archive_path, dest, progress);
   if (failure.empty()) {
-    platform::Sleep(kSettleMs);
+    platform::Sleep(settle_ms);
     return true;
   }
   if (is_retry) {
@@ -459,7 +457,7 @@ bool UnZipFile(std::string_view archive_path,
     platform::RemoveDirectory(ExcludeTrailingBackslash(dest), &error);
     XLog::Error("UnZipFile", "DeleteFolder fail", error, dest);
   }
-  return UnZipFile(archive_path, dest, progress, true);
+  return UnZipFile(archive_path, dest, progress, true, settle_ms);
 }
 
 bool ZipFile(const std::vector<std::string>& files, std::string_view archive_view) {
