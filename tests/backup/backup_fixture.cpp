@@ -1,5 +1,6 @@
 #include "tests/backup/backup_fixture.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +53,31 @@ std::map<std::string, std::string> FilesBelow(const std::string& host_folder) {
   return files;
 }
 
+ListedDevice PcDevice(const std::string& caption, int number) {
+  // System devices of the default profile, in the order of their driver keys.
+  static const char* kEnumKeys[] = {"ACPI\\PNP0A08\\0",
+                                    "ACPI\\PNP0000\\4&1d401fb5&0",
+                                    "ACPI\\PNP0100\\4&1d401fb5&0",
+                                    "ACPI\\PNP0200\\4&1d401fb5&0",
+                                    "ACPI\\PNP0B00\\4&1d401fb5&0",
+                                    "ACPI\\PNP0800\\4&1d401fb5&0",
+                                    "ACPI\\PNP0C04\\4&1d401fb5&0",
+                                    "ACPI\\PNP0103\\0",
+                                    "ACPI\\INT0800\\4&1d401fb5&0",
+                                    "ACPI\\PNP0C01\\1",
+                                    "ACPI\\PNP0C02\\1"};
+  const int at = number % static_cast<int>(std::size(kEnumKeys));
+  char class_key[64];
+  std::snprintf(class_key, sizeof class_key, "{4D36E97D-E325-11CE-BFC1-08002BE10318}\\%04d", at);
+  ListedDevice device;
+  device.caption = caption;
+  device.class_name = "System";
+  device.enum_key = kEnumKeys[at];
+  device.class_key = class_key;
+  device.inf_path = "machine.inf";
+  return device;
+}
+
 BackupFixture::BackupFixture(const nlohmann::json& overrides) : pc_(overrides) {
   StartProgramCore();
   OpenPages();
@@ -87,6 +113,7 @@ std::string BackupFixture::work_folder() const {
 
 void BackupFixture::WriteDeviceList(const std::vector<ListedDevice>& devices,
                                     std::vector<std::string> class_names) {
+  const bool collect_classes = class_names.empty();
   std::string text = "[Settings]\r\nTotalDevices=" + std::to_string(devices.size()) + "\r\n\r\n";
   for (size_t i = 0; i < devices.size(); ++i) {
     const ListedDevice& d = devices[i];
@@ -94,11 +121,11 @@ void BackupFixture::WriteDeviceList(const std::vector<ListedDevice>& devices,
             "\r\nClassName=" + d.class_name + "\r\nClass=" + d.class_name + " devices" +
             "\r\nEnumKey=" + d.enum_key + "\r\nClassKey=" + d.class_key +
             "\r\nDriverDate=" + d.driver_date + "\r\nDriverVersion=" + d.driver_version +
-            "\r\nVendor=" + d.vendor + "\r\nInfPath=" + d.inf_path + "\r\n\r\n";
+            "\r\nVendor=" + d.vendor + "\r\nInfPath=" + d.inf_path + "\r\n" + d.extra + "\r\n";
     bool known = false;
     for (const std::string& name : class_names)
       known = known || name == d.class_name;
-    if (!known && !d.class_name.empty())
+    if (collect_classes && !known && !d.class_name.empty())
       class_names.push_back(d.class_name);
   }
   text += "[ClassNames]\r\n";

@@ -30,7 +30,11 @@ struct ListedDevice {
   std::string driver_date = "06-21-2006";
   std::string driver_version = "1.0.0.0";
   std::string vendor = "ACME";
+  std::string extra;  // further lines, "key=value\r\n" each
 };
+
+// Devices of the default PC whose keys the registry editor can export.
+ListedDevice PcDevice(const std::string& caption, int number);
 
 class BackupFixture : public ::testing::Test {
  protected:
