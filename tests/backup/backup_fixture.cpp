@@ -19,9 +19,12 @@ std::string MachineHostPath(const TempMachine& pc, const std::string& windows_pa
   // The PC's drive C is drives/C; its Windows paths map case-insensitively,
   // so the path is found component by component.
   std::string host = pc.root() + "/drives/" + windows_path.substr(0, 1);
-  for (const std::string& part : Split(windows_path.substr(3), '\\')) {
+  for (std::string part : Split(windows_path.substr(3), '\\')) {
     if (part.empty())
       continue;
+    // The 32-bit program's name of the native System32.
+    if (EqualsIgnoreCase(part, "Sysnative"))
+      part = "System32";
     std::string next = host + "/" + part;
     std::error_code ec;
     if (fs::is_directory(host, ec)) {

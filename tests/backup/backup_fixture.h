@@ -72,7 +72,7 @@ class BackupFixture : public ::testing::Test {
 };
 
 // The host path of a Windows path of the PC without the 32-bit program's
-// view (System32 is System32).
+// view (System32 is System32; Sysnative, the program's name for it, too).
 std::string MachineHostPath(const TempMachine& pc, const std::string& windows_path);
 
 // Every file below a host folder: relative path → content.
