@@ -52,6 +52,10 @@ bool CliSession::Interrupted() {
   return g_interrupted;
 }
 
+bool CliSession::TakeInterrupt() {
+  return g_interrupted.exchange(false);
+}
+
 std::string CliSession::LogPath() const {
   return GetFolders().core_work + "program.log";
 }
