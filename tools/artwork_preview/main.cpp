@@ -151,13 +151,17 @@ wxImage ContactSheet(std::vector<std::pair<std::string, wxImage>> images, int wi
     return a.second.GetHeight() > b.second.GetHeight();
   });
   const int kGap = 12, kLabel = 16;
+  const wxFont font = wxFontInfo(7);
+  wxBitmap measure(1, 1, 24);
+  wxMemoryDC measuring(measure);
+  measuring.SetFont(font);
   struct Cell {
     int x, y;
   };
   std::vector<Cell> cells;
   int x = kGap, y = kGap, row = 0;
   for (const auto& [name, image] : images) {
-    const int w = std::max(image.GetWidth(), 96);
+    const int w = std::max(image.GetWidth(), measuring.GetTextExtent(name).x);
     if (x + w + kGap > width && x > kGap) {
       x = kGap;
       y += row + kLabel + kGap;
@@ -171,7 +175,7 @@ wxImage ContactSheet(std::vector<std::pair<std::string, wxImage>> images, int wi
   wxMemoryDC dc(sheet);
   dc.SetBackground(wxBrush(wxColour(0xE4, 0xE7, 0xEB)));
   dc.Clear();
-  dc.SetFont(wxFontInfo(7));
+  dc.SetFont(font);
   dc.SetTextForeground(wxColour(0x1E, 0x23, 0x29));
   for (size_t i = 0; i < images.size(); ++i) {
     const wxImage& image = images[i].second;
