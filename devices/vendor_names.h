@@ -9,6 +9,10 @@
 
 namespace tav {
 
+// The canonical vendor of Microsoft's own drivers, the inbox ones above all:
+// the matching tests providers and vendors against it.
+inline constexpr std::string_view kMicrosoftVendor = "MICROSOFT";
+
 // Empty for an empty name and for a result of fewer than two characters or
 // with a character beyond "z".
 std::string NormalizeVendor(std::string_view name);

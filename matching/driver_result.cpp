@@ -1,5 +1,6 @@
 #include "matching/driver_result.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -62,6 +63,16 @@ std::string PackageKey(const std::string& file_name) {
   if (underscore == std::string::npos)
     return file_name;
   return file_name.substr(underscore + 1, 250);
+}
+
+// Devices without candidates whose driver comes from one of these providers
+// are not reported to the snapshot as devices with no known driver: the
+// virtual adapters of VPN and virtual-machine software, and Windows' own.
+constexpr std::string_view kProvidersNotReported[] = {"TAP", "ORACLE", "ELDOS", kMicrosoftVendor};
+
+bool IsReportedProvider(std::string_view provider) {
+  return std::find(std::begin(kProvidersNotReported), std::end(kProvidersNotReported), provider) ==
+         std::end(kProvidersNotReported);
 }
 
 struct Scan {
@@ -254,9 +265,9 @@ void ScanDevice(Scan& scan, const std::string& n, size_t device, const std::stri
     DateTime date = ParseRawDate(scan.devices.ReadString(n, "DevDriverDate", ""));
     if (date == 0)
       date = ParseRawDate(scan.devices.ReadString(n, "RegDriverDate", ""));
-    std::string provider = facts.dev_provider.empty() ? facts.reg_provider : facts.dev_provider;
-    if (provider != "TAP" && provider != "ORACLE" && provider != "ELDOS" &&
-        provider != "MICROSOFT") {
+    const std::string& provider =
+        facts.dev_provider.empty() ? facts.reg_provider : facts.dev_provider;
+    if (IsReportedProvider(provider)) {
       AddSnapshotItem(nullptr, version, scan.devices.ReadString(n, "Vendor", ""), regular,
                       facts.class_name, facts.device_description, "unknown", date);
     }
