@@ -29,6 +29,8 @@
 #include "matching/driver_database.h"
 #include "matching/install_snapshots.h"
 #include "matching/lookup_ahead.h"
+#include "matching/package_key.h"
+#include "matching/package_status_file.h"
 #include "matching/snapshot_collector.h"
 #include "matching/vendor_acceptance.h"
 #include "platform/clock.h"
@@ -55,14 +57,6 @@ std::string DateOrUnknown(DateTime value) {
 
 std::string VersionOrUnknown(const std::string& version) {
   return version.empty() || version == "0.0.0.0" ? "Unknown" : version;
-}
-
-// The package key: the file name after its first "_" (at most 250 characters).
-std::string PackageKey(const std::string& file_name) {
-  const size_t underscore = file_name.find('_');
-  if (underscore == std::string::npos)
-    return file_name;
-  return file_name.substr(underscore + 1, 250);
 }
 
 // Devices without candidates whose driver comes from one of these providers
@@ -207,22 +201,6 @@ void AddScanSection(Scan& scan,
   r.WriteBool(s, "IsSystemDriver", facts.inbox);
 }
 
-// A package that was installed before but is offered again goes back to
-// "Downloaded" (when its file is still there) or "New".
-void ReopenPackageStatus(const std::string& package) {
-  const std::string path = GetFolders().core_work + package + ".status";
-  if (!platform::FileExists(path))
-    return;
-  TMemIniFile status(path);
-  const std::string state = status.ReadString("Settings", "Status", "");
-  if (state != "Installed" && state != "Pending")
-    return;
-  const bool downloaded = platform::FileExists(GetFolders().core_drivers + package);
-  status.WriteString("Settings", "Status", downloaded ? "Downloaded" : "New");
-  if (!status.UpdateFile())
-    XLog::Error(kRoutine, "Status UpdateFile fail", 0, path);
-}
-
 void FetchDriverParameters(Scan& scan, const std::string& n, const std::string& enum_key) {
   TMemIniFile& d = scan.devices;
   if (!d.ReadString(n, "DrvProvider", "").empty() ||
@@ -297,7 +275,7 @@ void ScanDevice(Scan& scan, const std::string& n, size_t device, const std::stri
   AddScanSection(scan, n, facts, w, pending);
   if (!pending) {
     ++scan.found;
-    ReopenPackageStatus(PackageKey(w.Link));
+    ReopenPackageStatus(PackageKey(w.Link), kRoutine);
   }
 }
 
