@@ -1,6 +1,7 @@
 // The canonical vendor word of a manufacturer or provider name, as the
 // driver database stores vendors ("Intel Corporation" → INTEL). The rules
-// are data (vendor_rules.cpp), applied in their order.
+// are data (data/vendor_rules.txt, devices/vendor_rules.h), applied in
+// their order.
 #pragma once
 
 #include <string>
