@@ -19,7 +19,6 @@
 #include "net/service_hosts.h"
 #include "platform/file_system.h"
 #include "tests/matching/test_database.h"
-#include "tests/net/http_fetch.h"
 #include "tests/net/service_content.h"
 #include "tests/net/service_process.h"
 #include "tests/support/temp_machine.h"
@@ -115,20 +114,14 @@ class UpdaterTest : public ::testing::Test {
   int Requests(const std::string& path, size_t at_least = 0, int timeout_ms = 0) {
     return static_cast<int>(service_->AccessFor(path, at_least, timeout_ms).size());
   }
-  // Every request for a path the service has had so far. The service takes
-  // one request at a time and logs it before the next, so once a marker
-  // request sent now is in its log, every earlier one is there too.
+  // Every request for a path the service has had so far.
   int SettledRequests(const std::string& path) {
-    const std::string marker = "/settled/" + std::to_string(++markers_);
-    testing::Fetch(service_->url(marker));
-    EXPECT_EQ(service_->AccessFor(marker, 1).size(), 1u) << "the marker request is not logged";
-    return static_cast<int>(service_->AccessFor(path).size());
+    return static_cast<int>(service_->SettledAccessFor(path).size());
   }
 
   testing::TempMachine pc_;
   testing::ServiceContent content_;
   std::unique_ptr<testing::ServiceProcess> service_;
-  int markers_ = 0;
 };
 
 TEST_F(UpdaterTest, AMissingDatabaseIsDownloadedCheckedAndIndexed) {
