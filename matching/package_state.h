@@ -1,5 +1,5 @@
-// The state of a driver package as its ".status" file records it. The texts
-// behind the values are written by the scan and the install pipeline.
+// The state of a driver package as its ".status" file records it
+// (matching/package_status_file.h).
 #pragma once
 
 #include <cstdint>

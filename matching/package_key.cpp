@@ -1,6 +1,6 @@
-#include "drivers/package_key.h"
+#include "matching/package_key.h"
 
-#include "drivers/utf8_prefix.h"
+#include "core/utf8_prefix.h"
 
 namespace tav {
 

@@ -1,11 +1,11 @@
-#include "net/http_request.h"
+#include "platform/http_request.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 
-#include "core/text_utils.h"
 #include "platform/text.h"
 
 namespace tav {
@@ -59,17 +59,33 @@ HttpFailure FailureOf(CURLcode code) {
   }
 }
 
+// Header texts without the blanks and control characters around them.
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+    text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+    text.remove_suffix(1);
+  return text;
+}
+
+// A decimal number that is the whole text, else the fallback.
+int64_t Decimal(std::string_view text, int64_t fallback) {
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
+
 bool IsRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // "bytes 500-999/1000" gives 500.
 int64_t RangeStart(std::string_view value) {
-  const std::string text = Trim(value);
+  const std::string_view text = Trimmed(value);
   if (!StartsWithIgnoreCase(text, "bytes "))
     return -1;
   const size_t dash = text.find('-');
-  return dash == std::string::npos ? -1 : StrToIntDef(Trim(text.substr(6, dash - 6)), -1);
+  return dash == std::string_view::npos ? -1 : Decimal(Trimmed(text.substr(6, dash - 6)), -1);
 }
 
 }  // namespace
@@ -248,12 +264,12 @@ void HttpRequest::HeaderLine(std::string line) {
   last_activity_ms_ = NowMs();
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
     line.pop_back();
-  if (StartsWith(line, "HTTP/")) {
+  if (line.starts_with("HTTP/")) {
     status_line_ = line;
     const size_t space = line.find(' ');
     status_ = space == std::string::npos
                   ? 0
-                  : static_cast<int>(StrToIntDef(line.substr(space + 1, 3), 0));
+                  : static_cast<int>(Decimal(std::string_view(line).substr(space + 1, 3), 0));
     content_length_ = range_start_ = -1;
     has_location_ = headers_final_ = false;
     return;
@@ -271,10 +287,10 @@ void HttpRequest::HeaderLine(std::string line) {
   const size_t colon = line.find(':');
   if (colon == std::string::npos)
     return;
-  const std::string name = ToLowerAscii(Trim(line.substr(0, colon)));
-  const std::string value = Trim(line.substr(colon + 1));
+  const std::string name = ToLowerAscii(Trimmed(std::string_view(line).substr(0, colon)));
+  const std::string_view value = Trimmed(std::string_view(line).substr(colon + 1));
   if (name == "content-length")
-    content_length_ = StrToIntDef(value, -1);
+    content_length_ = Decimal(value, -1);
   if (name == "content-range")
     range_start_ = RangeStart(value);
   if (name == "location")

@@ -1,8 +1,11 @@
-// One HTTP request over libcurl, the HTTP library under both of the
-// transport's stacks. Each request has its own connection. The caller either
-// pulls the body block by block (Read) or has it pushed to a sink as it
-// arrives (Receive). Waits are bounded: the connect timeout, and the read
-// timeout counted from the last bytes that came in.
+// One HTTP request over libcurl. Not a Windows facility: libcurl is the
+// HTTP library under the Linux Internet calls (linux/internet_linux.cpp) and
+// under net's primary stack and uploads, which keep it on every system, so
+// it sits at the lowest layer both reach. Each request has its own
+// connection. The caller either pulls the body block by block (Read) or has
+// it pushed to a sink as it arrives (Receive). Waits are bounded: the
+// connect timeout, and the read timeout counted from the last bytes that
+// came in.
 #pragma once
 
 #include <curl/curl.h>

@@ -1,5 +1,6 @@
 // The package key of a package file name: what names the package's download
-// file and its ".pre" and ".status" records.
+// file and its ".pre" and ".status" records. The scan writes it into
+// Scan.ini ("PackageName"); the driver list model groups devices by it.
 #pragma once
 
 #include <string>
