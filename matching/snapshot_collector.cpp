@@ -8,6 +8,7 @@
 #include "core/log_engine.h"
 #include "core/sectioned_text.h"
 #include "devices/device_dates.h"
+#include "devices/vendor_names.h"
 #include "matching/version_compare.h"
 #include "platform/file_system.h"
 #include "platform/locale_info.h"
@@ -95,7 +96,7 @@ void AddSnapshotItems(const TDriverList& candidates,
       type = "version_2";
     if (type)
       AddSnapshotItem(&c, version, provider, c.HID, c.class_name, c.device_description, type, date);
-    if (provider != "MICROSOFT" && Higher(version, c.Version)) {
+    if (provider != kMicrosoftVendor && Higher(version, c.Version)) {
       AddSnapshotItem(&c, version, provider, c.HID, c.class_name, c.device_description, "version",
                       date);
     }

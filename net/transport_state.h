@@ -27,8 +27,10 @@ struct TransportState {
 
 TransportState& Transport();
 
-// The waits a connection gets outside the timeouts modes, where the program
-// sets none and the system's own apply. Tests shorten them.
+// The waits a connection of either stack gets outside the timeouts modes,
+// where the program sets none and the system's own apply. Tests shorten
+// them; setting them also sets the system's Internet defaults
+// (platform/internet.h) for the secondary stack.
 struct SystemTimeouts {
   int32_t connect_ms = 21000;
   int32_t read_ms = 30000;

@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kMs = "MICROSOFT";
+constexpr std::string_view kMs = kMicrosoftVendor;
 constexpr const char* kLegacyClass = "{8ECC055D-047F-11D1-A537-0000F8753ED1}";
 
 std::string Text(const json& j, const char* key) {
