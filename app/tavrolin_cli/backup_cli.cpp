@@ -1,13 +1,11 @@
 #include "app/tavrolin_cli/backup_cli.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 
 #include "app/tavrolin_cli/cli_session.h"
 #include "core/main_thread.h"
-#include "platform/clock.h"
+#include "platform/terminal.h"
 
 namespace tav::cli {
 
@@ -44,7 +42,7 @@ bool TakeBackupCliOptions(Arguments* args, BackupCliOptions* options) {
 BackupCli::BackupCli(const BackupCliOptions& options)
     : language_(LanguageFile::OpenForProgram()),
       dialogs_(options.answers, language_),
-      terminal_(isatty(STDOUT_FILENO) != 0) {
+      terminal_(platform::IsStdoutTerminal()) {
   dialogs_.SetBeforeOutput([this] { BeforeOutput(); });
   BackupServices services;
   services.dialogs = &dialogs_;

@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "tests/backup/backup_fixture.h"
 #include "tests/backup/saved_backup.h"
+#include "tests/support/test_archive.h"
 
 namespace tav::testing {
 namespace {
@@ -138,10 +139,10 @@ TEST_F(BackupBadInputTest, ADamagedArchiveOrOneLeadingOutsideItsFolderIsRefused)
       "[General Info]\r\nDriverName=X\r\nDriverDate=\r\nDriverVersion=\r\n"
       "DriverProducer=\r\nWinVersion=7\r\nBackupDate=\r\n[Files]\r\n" +
       drivers + "n.sys\r\n";
-  WriteZipItems(pc_.Host(backup_folder() + "Mine\\Sideways.zip"),
-                {{"Sideways/Log.txt", log}, {"Neighbour/n.sys", "overwritten"}});
-  WriteZipItems(pc_.Host(backup_folder() + "Mine\\Upwards.zip"),
-                {{"Upwards/Log.txt", log}, {"../../escaped.sys", "out"}});
+  WriteZip(pc_.Host(backup_folder() + "Mine\\Sideways.zip"),
+           {{"Sideways/Log.txt", log}, {"Neighbour/n.sys", "overwritten"}});
+  WriteZip(pc_.Host(backup_folder() + "Mine\\Upwards.zip"),
+           {{"Upwards/Log.txt", log}, {"../../escaped.sys", "out"}});
   pc_.WriteFile(backup_folder() + "Backups.ini",
                 CatalogueSection("Mine-Damaged", "Mine", "Damaged", 1) +
                     CatalogueSection("Mine-Sideways", "Mine", "Sideways", 1) +

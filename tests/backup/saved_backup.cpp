@@ -1,7 +1,5 @@
 #include "tests/backup/saved_backup.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 #include "core/archive.h"
@@ -38,25 +36,6 @@ std::string CatalogueSection(const std::string& section,
          "DriverProducer=ACME\r\nWinVersion=7\r\nHardwareID=\r\nClassName=System\r\n"
          "BackupDate=" +
          date + "\r\nBackupType=" + std::to_string(type) + "\r\n\r\n";
-}
-
-void WriteZipItems(const std::string& host_path,
-                   const std::vector<std::pair<std::string, std::string>>& items) {
-  archive* a = archive_write_new();
-  ASSERT_EQ(archive_write_set_format_zip(a), ARCHIVE_OK);
-  ASSERT_EQ(archive_write_open_filename(a, host_path.c_str()), ARCHIVE_OK);
-  for (const auto& [name, content] : items) {
-    archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, static_cast<la_int64_t>(content.size()));
-    ASSERT_EQ(archive_write_header(a, e), ARCHIVE_OK);
-    archive_write_data(a, content.data(), content.size());
-    archive_entry_free(e);
-  }
-  ASSERT_EQ(archive_write_close(a), ARCHIVE_OK);
-  archive_write_free(a);
 }
 
 }  // namespace tav::testing

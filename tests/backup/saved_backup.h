@@ -38,8 +38,4 @@ std::string CatalogueSection(const std::string& section,
                              int type,
                              const std::string& date = "03-14-2024");
 
-// A zip file with these items (name → content), names as given.
-void WriteZipItems(const std::string& host_path,
-                   const std::vector<std::pair<std::string, std::string>>& items);
-
 }  // namespace tav::testing
