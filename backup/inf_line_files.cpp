@@ -60,8 +60,15 @@ void VisitInfLineFileNames(std::string_view line,
 }
 
 bool IsIndexedFileName(std::string_view file_name) {
-  const std::string extension = ToUpperAscii(ExtractFileExt(file_name));
-  return !extension.empty() && kIndexedExtensions.find(extension) != std::string_view::npos;
+  // Called for every file under the Windows folder: no allocation.
+  const size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos || file_name.size() - dot > kIndexedExtensions.size())
+    return false;
+  char upper[kIndexedExtensions.size()];
+  const size_t length = file_name.size() - dot;
+  for (size_t i = 0; i < length; ++i)
+    upper[i] = AsciiUpper(file_name[dot + i]);
+  return kIndexedExtensions.find(std::string_view(upper, length)) != std::string_view::npos;
 }
 
 }  // namespace tav
