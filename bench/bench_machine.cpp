@@ -10,7 +10,7 @@
 #include "core/folders.h"
 #include "core/main_thread.h"
 #include "platform/file_system.h"
-#include "platform/linux/virtual_pc.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::bench {
 
@@ -26,9 +26,8 @@ BenchMachine::BenchMachine(std::string_view profile_json) {
   std::string error;
   const std::string pc = root_ + "/pc";
   const std::string_view profile =
-      profile_json.empty() ? platform::vpc::VirtualPc::DefaultProfile() : profile_json;
-  if (!platform::vpc::VirtualPc::Create(pc, profile, &error) ||
-      !platform::vpc::VirtualPc::Use(pc, &error)) {
+      profile_json.empty() ? vpc::VirtualPc::DefaultProfile() : profile_json;
+  if (!vpc::VirtualPc::Create(pc, profile, &error) || !vpc::VirtualPc::Use(pc, &error)) {
     std::cerr << "cannot set up the virtual PC: " << error << "\n";
     return;
   }

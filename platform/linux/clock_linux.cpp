@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/linux/virtual_pc.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 

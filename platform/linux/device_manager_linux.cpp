@@ -5,12 +5,12 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/linux/device_faults.h"
-#include "platform/linux/device_tree.h"
-#include "platform/linux/registry_store.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/devices/device_faults.h"
+#include "vpc/devices/device_tree.h"
+#include "vpc/registry/registry_store.h"
 
 namespace tav::platform {
 

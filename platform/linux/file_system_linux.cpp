@@ -5,15 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "platform/linux/path_map.h"
-#include "platform/linux/wildcard_match.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/files/path_map.h"
+#include "vpc/files/wildcard_match.h"
 
 namespace tav::platform {
 

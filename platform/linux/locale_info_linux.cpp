@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/linux/virtual_pc.h"
 #include "platform/text.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 

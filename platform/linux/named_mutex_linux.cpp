@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "platform/linux/virtual_pc.h"
 #include "platform/win_errors.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 

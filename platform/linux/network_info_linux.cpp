@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/linux/virtual_pc.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 

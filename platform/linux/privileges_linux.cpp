@@ -6,9 +6,9 @@
 #include <mutex>
 #include <set>
 
-#include "platform/linux/virtual_pc.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 

@@ -9,12 +9,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,12 +29,12 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/linux/host_process.h"
-#include "platform/linux/path_map.h"
-#include "platform/linux/virtual_pc.h"
 #include "platform/shell_folders.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/files/path_map.h"
+#include "vpc/processes/host_process.h"
+#include "vpc/virtual_pc.h"
 
 extern char** environ;
 

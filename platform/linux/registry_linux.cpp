@@ -1,7 +1,7 @@
 #include "platform/registry.h"
 
-#include "platform/linux/registry_store.h"
 #include "platform/win_errors.h"
+#include "vpc/registry/registry_store.h"
 
 namespace tav::platform {
 

@@ -4,11 +4,11 @@
 #include <map>
 
 #include "platform/file_system.h"
-#include "platform/linux/path_map.h"
-#include "platform/linux/virtual_pc.h"
-#include "platform/linux/wow64_view.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/files/path_map.h"
+#include "vpc/processes/wow64_view.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 

@@ -1,7 +1,7 @@
 #include "platform/system_info.h"
 
-#include "platform/linux/virtual_pc.h"
-#include "platform/linux/wow64_view.h"
+#include "vpc/processes/wow64_view.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 

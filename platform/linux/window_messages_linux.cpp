@@ -23,10 +23,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/host_process.h"
-#include "platform/linux/virtual_pc.h"
 #include "platform/message_loop.h"
 #include "platform/text.h"
+#include "vpc/processes/host_process.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 

@@ -1,6 +1,6 @@
 #include "platform/wow64.h"
 
-#include "platform/linux/wow64_view.h"
+#include "vpc/processes/wow64_view.h"
 
 namespace tav::platform {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/linux/virtual_pc.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 namespace {

@@ -13,12 +13,12 @@
 
 #include "platform/clock.h"
 #include "platform/device_manager.h"
-#include "platform/linux/device_tree.h"
-#include "platform/linux/virtual_pc.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/devices/device_tree.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 namespace {

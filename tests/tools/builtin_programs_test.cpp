@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "platform/linux/reg_file.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/registry/reg_file.h"
 
 namespace tav::testing {
 namespace {
@@ -80,7 +80,7 @@ TEST(BuiltinRegTest, RegExeTakesItsFilesOnThePc) {
   TempMachine pc;
   ASSERT_EQ(RunOnPc("", "reg add HKCU\\Software\\Tavrolin /v Keep /d me /f"), 0);
   ASSERT_EQ(RunOnPc("", "reg export HKCU\\Software\\Tavrolin backup.reg", "C:\\Users\\Alex"), 0);
-  EXPECT_THAT(platform::vpc::DecodeRegFile(pc.ReadFile("C:\\Users\\Alex\\backup.reg")),
+  EXPECT_THAT(vpc::DecodeRegFile(pc.ReadFile("C:\\Users\\Alex\\backup.reg")),
               HasSubstr("\"Keep\"=\"me\""));
   ASSERT_EQ(RunOnPc("", "reg delete HKCU\\Software\\Tavrolin /f"), 0);
   ASSERT_EQ(RunOnPc("", "reg import C:\\Users\\Alex\\backup.reg"), 0);
@@ -90,9 +90,9 @@ TEST(BuiltinRegTest, RegExeTakesItsFilesOnThePc) {
 TEST(BuiltinRegeditTest, SilentImportAndExportOfFilesOnThePc) {
   TempMachine pc;
   pc.WriteFile("C:\\Users\\Alex\\Downloads\\settings.reg",
-               platform::vpc::EncodeRegFile("Windows Registry Editor Version 5.00\r\n\r\n"
-                                            "[HKEY_CURRENT_USER\\Software\\Tavrolin]\r\n"
-                                            "\"Language\"=\"English\"\r\n"));
+               vpc::EncodeRegFile("Windows Registry Editor Version 5.00\r\n\r\n"
+                                  "[HKEY_CURRENT_USER\\Software\\Tavrolin]\r\n"
+                                  "\"Language\"=\"English\"\r\n"));
   EXPECT_EQ(RunOnPc("C:\\Windows\\regedit.exe", "regedit.exe /s settings.reg",
                     "C:\\Users\\Alex\\Downloads"),
             0);
@@ -101,7 +101,7 @@ TEST(BuiltinRegeditTest, SilentImportAndExportOfFilesOnThePc) {
   EXPECT_EQ(RunOnPc("C:\\Windows\\regedit.exe",
                     "regedit.exe /e C:\\backup.reg HKEY_CURRENT_USER\\Software\\Tavrolin"),
             0);
-  const std::string text = platform::vpc::DecodeRegFile(pc.ReadFile("C:\\backup.reg"));
+  const std::string text = vpc::DecodeRegFile(pc.ReadFile("C:\\backup.reg"));
   EXPECT_THAT(text,
               HasSubstr("[HKEY_CURRENT_USER\\Software\\Tavrolin]\r\n\"Language\"=\"English\""));
   EXPECT_EQ(RunOnPc("C:\\Windows\\regedit.exe", "regedit.exe /s C:\\missing.reg"), 1);
@@ -112,8 +112,8 @@ TEST(BuiltinRegeditTest, SilentImportAndExportOfFilesOnThePc) {
 TEST(BuiltinRegeditTest, AnImportThatNoOneConfirmsDoesNothing) {
   TempMachine pc;
   pc.WriteFile("C:\\settings.reg",
-               platform::vpc::EncodeRegFile("Windows Registry Editor Version 5.00\r\n\r\n"
-                                            "[HKEY_CURRENT_USER\\Software\\Unconfirmed]\r\n"));
+               vpc::EncodeRegFile("Windows Registry Editor Version 5.00\r\n\r\n"
+                                  "[HKEY_CURRENT_USER\\Software\\Unconfirmed]\r\n"));
   EXPECT_EQ(RunOnPc("C:\\Windows\\regedit.exe", "regedit.exe C:\\settings.reg"), 0);
   RegistryKey key;
   EXPECT_NE(key.Open(RegRoot::kCurrentUser, "Software\\Unconfirmed", RegAccess::kRead), 0);

@@ -7,19 +7,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/device_tree.h"
-#include "platform/linux/registry_store.h"
-#include "platform/linux/virtual_pc.h"
 #include "platform/text.h"
 #include "tools/vpc/commands.h"
 #include "tools/vpc/console.h"
 #include "tools/vpc/host_file.h"
+#include "vpc/devices/device_tree.h"
+#include "vpc/registry/registry_store.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::vpc_tool {
 
 namespace {
-
-namespace vpc = platform::vpc;
 
 int Fail(const std::string& message) {
   PrintErrorLine("tavrolin-vpc: device " + message);

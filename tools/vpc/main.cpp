@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/linux/virtual_pc.h"
-#include "platform/linux/wow64_view.h"
 #include "platform/text.h"
 #include "tools/vpc/commands.h"
 #include "tools/vpc/console.h"
+#include "vpc/processes/wow64_view.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::vpc_tool {
 
@@ -25,7 +25,7 @@ bool UseMachine(const std::string& machine) {
   if (root.empty())
     return true;  // the default PC, made on first use
   std::string error;
-  if (platform::vpc::VirtualPc::Use(root, &error))
+  if (vpc::VirtualPc::Use(root, &error))
     return true;
   PrintErrorLine("tavrolin-vpc: " + error);
   return false;
@@ -75,6 +75,6 @@ int Main(const Args& args) {
 
 int main(int argc, char** argv) {
   // The tool stands for the PC's own 64-bit programs: it sees System32 as it is.
-  tav::platform::vpc::SetProcessIsNative();
+  tav::vpc::SetProcessIsNative();
   return tav::vpc_tool::Main(tav::vpc_tool::Args(argv + 1, argv + argc));
 }

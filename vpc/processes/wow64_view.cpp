@@ -1,12 +1,12 @@
-#include "platform/linux/wow64_view.h"
+#include "vpc/processes/wow64_view.h"
 
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/linux/virtual_pc.h"
 #include "platform/text.h"
+#include "vpc/virtual_pc.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::string ApplyRedirection(std::string_view path) {
   return windows + "\\SysWOW64" + std::string(rest.substr(8));
 }
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 // "C:\a\..\b" → "C:\b"; relative paths against the current directory;
 // "/" accepted as separator; "\\?\" dropped. Empty for what is not a drive
@@ -36,4 +36,4 @@ std::string WindowsFromNative(std::string_view native);
 std::string CurrentDirectory();
 void SetCurrentDirectoryPath(std::string_view full_path);
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/reg_file.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/registry/reg_file.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 namespace {
+
+using platform::RegAccess;
+using platform::RegistryKey;
+using platform::RegRoot;
+using platform::RegType;
+using platform::RegValue;
 
 using ::testing::HasSubstr;
 namespace err = win_error;
@@ -243,4 +249,4 @@ TEST(RegFileEncodingTest, FilesAreUtf16WithAByteOrderMarkAndOlderFormsAreRead) {
 }
 
 }  // namespace
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

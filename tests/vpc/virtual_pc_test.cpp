@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/linux/virtual_pc.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/virtual_pc.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 namespace {
 
 using ::testing::HasSubstr;
@@ -67,4 +67,4 @@ TEST(VirtualPcTest, AnEmptyFolderIsTakenAndTheNewPcCanBeUsed) {
 }
 
 }  // namespace
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -1,10 +1,10 @@
-#include "platform/linux/wildcard_match.h"
+#include "vpc/files/wildcard_match.h"
 
 #include <string>
 
 #include "platform/text.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 namespace {
 
@@ -75,4 +75,4 @@ bool MatchesFilePattern(std::string_view pattern, std::string_view name) {
   return Match(ToDosPattern(pattern), name);
 }
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -1,4 +1,4 @@
-#include "platform/linux/virtual_pc.h"
+#include "vpc/virtual_pc.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,15 +11,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/linux/registry_store.h"
-#include "platform/linux/virtual_pc_setup.h"
 #include "platform/text.h"
+#include "vpc/registry/registry_store.h"
+#include "vpc/setup/virtual_pc_setup.h"
 
 namespace tav::embedded {
 extern const std::string_view DefaultMachineProfile;
 }
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 namespace fs = std::filesystem;
 
@@ -456,4 +456,4 @@ std::string ToolFolder() {
   return ec ? std::string(".") : self.parent_path().string();
 }
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 // Whether this process is a 32-bit program under WOW64 (the default for the
 // program on a 64-bit PC); the tools declare themselves native.
@@ -21,4 +21,4 @@ void SetRedirectionDisabled(bool disabled);
 // System32 for a redirected thread; unchanged otherwise.
 std::string ApplyRedirection(std::string_view full_windows_path);
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

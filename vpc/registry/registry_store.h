@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/virtual_pc.h"
 #include "platform/registry.h"
+#include "vpc/virtual_pc.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 class RegistryStore {
  public:
@@ -35,23 +35,23 @@ class RegistryStore {
     bool began_ = false;
   };
 
-  static int64_t RootId(RegRoot root);
+  static int64_t RootId(platform::RegRoot root);
   // Root of a key id (walking up); false for a deleted key.
-  bool RootOf(int64_t id, RegRoot* root);
+  bool RootOf(int64_t id, platform::RegRoot* root);
 
   bool KeyExists(int64_t id);
   // Walks a "\"-separated path from a key. kFileNotFound when a part is missing.
   int32_t FindKey(int64_t from, std::string_view path, int64_t* id);
   int32_t CreateKey(int64_t from, std::string_view path, int64_t* id, bool* created);
 
-  int32_t GetValue(int64_t key, std::string_view name, RegValue* value);
-  int32_t SetValue(int64_t key, std::string_view name, const RegValue& value);
+  int32_t GetValue(int64_t key, std::string_view name, platform::RegValue* value);
+  int32_t SetValue(int64_t key, std::string_view name, const platform::RegValue& value);
   int32_t DeleteValue(int64_t key, std::string_view name);
 
   int32_t SubKeyNames(int64_t key, std::vector<std::string>* names);
   int32_t SubKeys(int64_t key, std::vector<std::pair<int64_t, std::string>>* keys);
   int32_t ValueNames(int64_t key, std::vector<std::string>* names);
-  int32_t Values(int64_t key, std::vector<std::pair<std::string, RegValue>>* values);
+  int32_t Values(int64_t key, std::vector<std::pair<std::string, platform::RegValue>>* values);
 
   // The keys three levels below a key (the device instance keys below
   // Enum: enumerator\device\instance), each with its path from there (the
@@ -61,7 +61,7 @@ class RegistryStore {
     int64_t id = 0;
     std::string folded_path;
     bool has_value = false;
-    RegValue value;
+    platform::RegValue value;
   };
   int32_t KeysThreeLevelsBelow(int64_t key,
                                std::string_view value_name,
@@ -78,7 +78,7 @@ class RegistryStore {
 
   // Whether this machine lets the program write below a root (an ordinary
   // user may not write below HKEY_LOCAL_MACHINE).
-  bool WriteAllowed(RegRoot root) const;
+  bool WriteAllowed(platform::RegRoot root) const;
 
   // A transaction over several changes (the .reg import). Nested calls are
   // counted; only the outermost commits.
@@ -93,4 +93,4 @@ class RegistryStore {
 // Splits a registry path at "\" and drops empty parts.
 std::vector<std::string_view> SplitRegistryPath(std::string_view path);
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -1,11 +1,15 @@
-#include "platform/linux/registry_store.h"
+#include "vpc/registry/registry_store.h"
 
 #include <chrono>
 
 #include "platform/text.h"
 #include "platform/win_errors.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
+
+using platform::RegRoot;
+using platform::RegType;
+using platform::RegValue;
 
 namespace {
 
@@ -426,4 +430,4 @@ void RegistryStore::Rollback() {
     Exec(pc_.db(), "ROLLBACK");
 }
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -9,10 +9,13 @@
 
 #include "platform/registry.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 // The export of a key with everything below it, as text (CR LF lines).
-bool ExportRegText(RegRoot root, std::string_view path, std::string* text, std::string* error);
+bool ExportRegText(platform::RegRoot root,
+                   std::string_view path,
+                   std::string* text,
+                   std::string* error);
 // Applies a registry file's text; stops at the first malformed line.
 bool ImportRegText(std::string_view text, std::string* error);
 
@@ -21,4 +24,4 @@ bool ImportRegText(std::string_view text, std::string* error);
 std::string EncodeRegFile(std::string_view text);
 std::string DecodeRegFile(std::string_view bytes);
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 bool MatchesFilePattern(std::string_view pattern, std::string_view name);
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

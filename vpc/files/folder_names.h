@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 enum class FolderLookup {
   kFound,       // *entry is the name as the folder holds it
@@ -22,4 +22,4 @@ enum class FolderLookup {
 // An entry of the host folder whose name equals name without regard to case.
 FolderLookup FindFolderEntry(const std::string& folder, std::string_view name, std::string* entry);
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -1,4 +1,4 @@
-#include "platform/linux/device_tree.h"
+#include "vpc/devices/device_tree.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,13 +8,21 @@
 #include <span>
 
 #include "platform/clock.h"
-#include "platform/linux/device_faults.h"
-#include "platform/linux/registry_store.h"
-#include "platform/linux/virtual_pc_setup.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/devices/device_faults.h"
+#include "vpc/registry/registry_store.h"
+#include "vpc/setup/virtual_pc_setup.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
+
+using platform::FileTimeToSystemTime;
+using platform::RegRoot;
+using platform::RegType;
+using platform::RegTypeName;
+using platform::RegValue;
+using platform::SystemTime;
+using platform::SystemTimeToFileTime;
 
 namespace {
 
@@ -1315,4 +1323,4 @@ nlohmann::json DescribeDevice(VirtualPc* pc, std::string_view instance_id) {
   return d;
 }
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -1,14 +1,21 @@
-#include "platform/linux/reg_file.h"
+#include "vpc/registry/reg_file.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "platform/linux/registry_store.h"
 #include "platform/locale_info.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/registry/registry_store.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
+
+using platform::RegValue;
+using platform::RegRoot;
+using platform::RegType;
+using platform::ParseRegRoot;
+using platform::RegRootName;
+using platform::AnsiToUtf8;
 
 namespace {
 
@@ -298,4 +305,4 @@ std::string DecodeRegFile(std::string_view bytes) {
   return std::string(bytes);
 }
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -1,10 +1,10 @@
-#include "platform/linux/host_process.h"
+#include "vpc/processes/host_process.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 bool ReadHostProcessStat(uint32_t pid, HostProcessStat* stat) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -41,4 +41,4 @@ bool HostProcessRuns(uint32_t pid, uint64_t start_ticks) {
   return start_ticks == 0 || stat.start_ticks == start_ticks;
 }
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

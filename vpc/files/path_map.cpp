@@ -1,4 +1,4 @@
-#include "platform/linux/path_map.h"
+#include "vpc/files/path_map.h"
 
 #include <sys/stat.h>
 
@@ -7,12 +7,12 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/linux/folder_names.h"
-#include "platform/linux/virtual_pc.h"
-#include "platform/linux/wow64_view.h"
 #include "platform/text.h"
+#include "vpc/files/folder_names.h"
+#include "vpc/processes/wow64_view.h"
+#include "vpc/virtual_pc.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 namespace {
 
@@ -216,4 +216,4 @@ std::string WindowsFromNative(std::string_view native_path) {
   return path + rest;
 }
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -21,9 +21,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/virtual_pc.h"
+#include "vpc/virtual_pc.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 inline constexpr std::string_view kEnumPath = "SYSTEM\\CurrentControlSet\\Enum\\";
 inline constexpr std::string_view kClassPath = "SYSTEM\\CurrentControlSet\\Control\\Class\\";
@@ -85,4 +85,4 @@ uint32_t DefaultDeviceStatus(std::string_view instance_id,
 // problem: the problem-dependent flags follow, the others stay.
 uint32_t StatusForProblem(uint32_t status, uint32_t old_problem, uint32_t problem);
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

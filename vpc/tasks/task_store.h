@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/virtual_pc.h"
+#include "vpc/virtual_pc.h"
 
-namespace tav::vpc_tool {
+namespace tav::vpc {
 
 struct ScheduledTask {
   std::string name;        // without the leading "\" of the root folder
@@ -23,7 +23,7 @@ struct ScheduledTask {
 
 class TaskStore {
  public:
-  explicit TaskStore(platform::vpc::VirtualPc& pc) : pc_(pc) {}
+  explicit TaskStore(VirtualPc& pc) : pc_(pc) {}
 
   bool Find(std::string_view name, ScheduledTask* task);
   std::vector<ScheduledTask> All();  // in name order
@@ -34,7 +34,7 @@ class TaskStore {
   void RemoveAll();
 
  private:
-  platform::vpc::VirtualPc& pc_;
+  VirtualPc& pc_;
 };
 
-}  // namespace tav::vpc_tool
+}  // namespace tav::vpc

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 struct HostProcessStat {
   uint32_t parent_id = 0;
@@ -21,4 +21,4 @@ bool ReadHostProcessStat(uint32_t pid, HostProcessStat* stat);
 // does not count); with start_ticks, only if it is that same process.
 bool HostProcessRuns(uint32_t pid, uint64_t start_ticks = 0);
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

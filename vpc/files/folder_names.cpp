@@ -1,4 +1,4 @@
-#include "platform/linux/folder_names.h"
+#include "vpc/files/folder_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 
 #include "platform/text.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 namespace {
 
@@ -220,4 +220,4 @@ FolderLookup FindFolderEntry(const std::string& folder, std::string_view name, s
   return Cache().Find(folder, name, entry);
 }
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

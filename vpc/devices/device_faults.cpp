@@ -1,13 +1,13 @@
-#include "platform/linux/device_faults.h"
+#include "vpc/devices/device_faults.h"
 
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "platform/linux/virtual_pc.h"
 #include "platform/text.h"
+#include "vpc/virtual_pc.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 namespace {
 
@@ -108,4 +108,4 @@ std::optional<int64_t> InjectedFault(const FaultQuery& q) {
   return std::nullopt;
 }
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -1,4 +1,4 @@
-#include "platform/linux/virtual_pc_setup.h"
+#include "vpc/setup/virtual_pc_setup.h"
 
 #include <sys/stat.h>
 
@@ -6,11 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/linux/device_tree.h"
-#include "platform/linux/registry_store.h"
 #include "platform/text.h"
+#include "vpc/devices/device_tree.h"
+#include "vpc/registry/registry_store.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
+
+using platform::RegValue;
+using platform::RegRoot;
+using platform::RegType;
+using platform::ParseRegRoot;
 
 namespace fs = std::filesystem;
 
@@ -279,4 +284,4 @@ bool SetUpNewMachine(VirtualPc* pc, std::string* error) {
   return true;
 }
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

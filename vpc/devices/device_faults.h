@@ -21,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 struct FaultQuery {
   std::string_view call;
@@ -38,4 +38,4 @@ std::optional<int64_t> InjectedFault(const FaultQuery& query);
 // fields above. False with a reason otherwise.
 bool CheckFaultList(const nlohmann::json& faults, std::string* error);
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

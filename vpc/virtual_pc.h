@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 
 struct Drive {
   char letter = 'C';
@@ -130,4 +130,4 @@ bool Exec(sqlite3* db, std::string_view sql, std::string* error = nullptr);
 // default the folder of the running executable.
 std::string ToolFolder();
 
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc

@@ -1,8 +1,8 @@
-#include "tools/vpc/task_store.h"
+#include "vpc/tasks/task_store.h"
 
 #include "platform/text.h"
 
-namespace tav::vpc_tool {
+namespace tav::vpc {
 
 namespace {
 
@@ -93,4 +93,4 @@ void TaskStore::RemoveAll() {
   sqlite3_reset(stmt);
 }
 
-}  // namespace tav::vpc_tool
+}  // namespace tav::vpc

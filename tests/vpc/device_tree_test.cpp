@@ -11,13 +11,20 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/clock.h"
-#include "platform/linux/device_tree.h"
-#include "platform/linux/virtual_pc.h"
 #include "platform/registry.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/devices/device_tree.h"
+#include "vpc/virtual_pc.h"
 
-namespace tav::platform::vpc {
+namespace tav::vpc {
 namespace {
+
+using platform::RegAccess;
+using platform::RegistryKey;
+using platform::RegRoot;
+using platform::RegValue;
+using platform::SystemTime;
+using platform::SystemTimeToFileTime;
 
 using nlohmann::json;
 using ::testing::ElementsAre;
@@ -290,4 +297,4 @@ TEST(DeviceTreeTest, ABadFaultListIsRefusedWhenThePcIsMade) {
 }
 
 }  // namespace
-}  // namespace tav::platform::vpc
+}  // namespace tav::vpc
