@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/locale_info.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/code_page.h"
 #include "vpc/registry/registry_store.h"
 
 namespace tav::vpc {
@@ -15,7 +15,6 @@ using platform::RegRoot;
 using platform::RegType;
 using platform::ParseRegRoot;
 using platform::RegRootName;
-using platform::AnsiToUtf8;
 
 namespace {
 
@@ -301,7 +300,8 @@ std::string DecodeRegFile(std::string_view bytes) {
     return Utf16ToUtf8(wide);
   }
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
-  if (bytes.rfind("REGEDIT4", 0) == 0) return AnsiToUtf8(bytes);
+  if (bytes.rfind("REGEDIT4", 0) == 0)
+    return CodePageToUtf8(VirtualPc::Current().facts().ansi_code_page, bytes);
   return std::string(bytes);
 }
 
