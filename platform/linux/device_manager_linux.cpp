@@ -10,6 +10,7 @@
 #include "platform/win_errors.h"
 #include "vpc/devices/device_faults.h"
 #include "vpc/devices/device_tree.h"
+#include "vpc/machine_transaction.h"
 #include "vpc/registry/registry_store.h"
 
 namespace tav::platform {
@@ -146,7 +147,7 @@ bool DeviceInfoSet::CreateForAllDevices(int32_t* error) {
     return Fail(error, *f);
   VirtualPc& pc = VirtualPc::Current();
   RegistryStore store(pc);
-  RegistryStore::ReadScope scope(store);
+  vpc::MachineReadScope scope(pc);
   auto impl = std::make_unique<Impl>();
   // The instance keys (enumerator\device\instance) read in one statement;
   // a node whose ID has another shape is looked up on its own.
@@ -324,8 +325,9 @@ bool DeviceInfoSet::BuildCompatibleDriverList(const DeviceInfoData& element, int
       !(params->second.flags_ex & di_flags_ex::kInstalledDriver)) {
     return true;
   }
-  RegistryStore store(VirtualPc::Current());
-  RegistryStore::ReadScope scope(store);
+  VirtualPc& pc = VirtualPc::Current();
+  RegistryStore store(pc);
+  vpc::MachineReadScope scope(pc);
   // Each key's values in one read: a scan builds every device's list.
   std::vector<std::pair<std::string, RegValue>> values;
   store.Values(e->enum_key, &values);

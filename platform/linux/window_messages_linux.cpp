@@ -27,6 +27,7 @@
 #include "platform/text.h"
 #include "vpc/processes/host_process.h"
 #include "vpc/virtual_pc.h"
+#include "vpc/windows/registered_messages.h"
 
 namespace tav::platform {
 
@@ -162,23 +163,7 @@ bool WriteRecord(const MessageWindow::Impl& impl) {
 }  // namespace
 
 uint32_t RegisterWindowMessage(std::string_view name) {
-  if (name.empty()) return 0;
-  vpc::VirtualPc& pc = vpc::VirtualPc::Current();
-  std::lock_guard<std::recursive_mutex> lock(pc.db_mutex());
-  const std::string folded = FoldCase(name);
-  sqlite3_stmt* insert = pc.Statement("INSERT OR IGNORE INTO atoms(folded, name) VALUES(?1, ?2)");
-  sqlite3_bind_text(insert, 1, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(insert, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-  sqlite3_step(insert);
-  sqlite3_reset(insert);
-  sqlite3_stmt* find = pc.Statement("SELECT id FROM atoms WHERE folded=?1");
-  sqlite3_bind_text(find, 1, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
-  uint32_t id = 0;
-  if (sqlite3_step(find) == SQLITE_ROW) {
-    id = 0xC000 + static_cast<uint32_t>(sqlite3_column_int64(find, 0) - 1);
-  }
-  sqlite3_reset(find);
-  return id <= 0xFFFF ? id : 0;
+  return vpc::RegisterMessageName(vpc::VirtualPc::Current(), name);
 }
 
 WindowHandle FindWindow(std::string_view class_name, std::string_view title) {

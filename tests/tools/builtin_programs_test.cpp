@@ -3,14 +3,14 @@
 // "#!tavrolin-vpc builtin NAME" and the tool carries them out.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <string>
 
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "tests/support/temp_machine.h"
 #include "vpc/registry/reg_file.h"
+#include "vpc/tasks/task_store.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::testing {
 namespace {
@@ -119,33 +119,9 @@ TEST(BuiltinRegeditTest, AnImportThatNoOneConfirmsDoesNothing) {
   EXPECT_NE(key.Open(RegRoot::kCurrentUser, "Software\\Unconfirmed", RegAccess::kRead), 0);
 }
 
-struct TaskRow {
-  std::string name, command, schedule, start_time, run_level;
-};
-
 // Reads a task as the PC's machine database holds it.
-bool ReadTask(const std::string& root, const std::string& name, TaskRow* row) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2((root + "/machine.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != 0) {
-    sqlite3_close(db);
-    return false;
-  }
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT name, command, schedule, start_time, run_level FROM tasks "
-                     "WHERE name = ?1",
-                     -1, &stmt, nullptr);
-  sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-  const bool found = sqlite3_step(stmt) == SQLITE_ROW;
-  if (found) {
-    auto text = [&](int i) {
-      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
-    };
-    *row = {text(0), text(1), text(2), text(3), text(4)};
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return found;
+bool ReadTask(const std::string& name, vpc::ScheduledTask* task) {
+  return vpc::TaskStore(vpc::VirtualPc::Current()).Find(name, task);
 }
 
 TEST(BuiltinSchtasksTest, TasksMadeOnThePcAreKeptInTheMachineDatabase) {
@@ -157,8 +133,9 @@ TEST(BuiltinSchtasksTest, TasksMadeOnThePcAreKeptInTheMachineDatabase) {
               "\"\\\"C:\\Program Files (x86)\\Tavrolin\\Tavrolin.exe\\\" /logon\" /SC ONLOGON "
               "/RL HIGHEST /F"),
       0);
-  TaskRow row;
-  ASSERT_TRUE(ReadTask(pc.root(), "Tavrolin\\Logon Check", &row));
+  vpc::ScheduledTask row;
+  ASSERT_TRUE(ReadTask("Tavrolin\\Logon Check", &row));
+  EXPECT_EQ(row.name, "Tavrolin\\Logon Check");
   EXPECT_EQ(row.command, "\"C:\\Program Files (x86)\\Tavrolin\\Tavrolin.exe\" /logon");
   EXPECT_EQ(row.schedule, "ONLOGON");
   EXPECT_EQ(row.start_time, "");
@@ -166,7 +143,7 @@ TEST(BuiltinSchtasksTest, TasksMadeOnThePcAreKeptInTheMachineDatabase) {
 
   EXPECT_EQ(RunOnPc(schtasks, "schtasks /Query /TN \"\\Tavrolin\\Logon Check\""), 0);
   EXPECT_EQ(RunOnPc(schtasks, "schtasks /Delete /TN \"\\Tavrolin\\Logon Check\" /F"), 0);
-  EXPECT_FALSE(ReadTask(pc.root(), "Tavrolin\\Logon Check", &row));
+  EXPECT_FALSE(ReadTask("Tavrolin\\Logon Check", &row));
   EXPECT_EQ(RunOnPc(schtasks, "schtasks /Query /TN \"\\Tavrolin\\Logon Check\""), 1);
 }
 

@@ -12,6 +12,7 @@
 #include "tools/vpc/console.h"
 #include "tools/vpc/host_file.h"
 #include "vpc/devices/device_tree.h"
+#include "vpc/machine_transaction.h"
 #include "vpc/registry/registry_store.h"
 #include "vpc/virtual_pc.h"
 
@@ -94,17 +95,14 @@ int Add(const Args& args) {
     return Fail("add: give a device (a JSON object) or a list of devices");
   const nlohmann::json devices = input.is_array() ? input : nlohmann::json::array({input});
   vpc::VirtualPc& pc = vpc::VirtualPc::Current();
-  vpc::RegistryStore store(pc);
   // A list goes in whole or not at all.
-  store.Begin();
+  vpc::MachineTransaction transaction(pc);
   for (const auto& device : devices) {
     std::string error;
-    if (!vpc::AddDevice(&pc, device, &error)) {
-      store.Rollback();
+    if (!vpc::AddDevice(&pc, device, &error))
       return Fail("add: " + error);
-    }
   }
-  store.Commit();
+  transaction.Commit();
   PrintLine("Added " + std::to_string(devices.size()) +
             (devices.size() == 1 ? " device" : " devices"));
   return 0;

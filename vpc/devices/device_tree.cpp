@@ -10,7 +10,9 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/database/machine_database.h"
 #include "vpc/devices/device_faults.h"
+#include "vpc/machine_transaction.h"
 #include "vpc/registry/registry_store.h"
 #include "vpc/setup/virtual_pc_setup.h"
 
@@ -94,15 +96,6 @@ const std::vector<SetupClass> kClasses = {
     {"{6BDD1FC5-810F-11D0-BEC7-08002BE2092F}", "Infrared", "Infrared devices", 16},
     {"{8ECC055D-047F-11D1-A537-0000F8753ED1}", "LegacyDriver", "Non-Plug and Play Drivers", 22},
 };
-
-void Bind(sqlite3_stmt* stmt, int index, std::string_view text) {
-  sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return text ? std::string(text) : std::string();
-}
 
 DeviceNode NodeFromRow(sqlite3_stmt* stmt) {
   DeviceNode n;
@@ -661,10 +654,10 @@ std::string DefaultPhysicalName(VirtualPc* pc, const std::string& instance_id, u
     std::snprintf(text, sizeof text, "\\Device\\%08x", 0x20 + ordinal);
     return text;
   }
-  std::lock_guard<std::recursive_mutex> lock(pc->db_mutex());
-  sqlite3_stmt* stmt =
-      pc->Statement("SELECT COUNT(*) FROM device_nodes WHERE substr(physical_name, 1, ?2) = ?1");
-  Bind(stmt, 1, prefix);
+  std::lock_guard<std::recursive_mutex> lock(pc->database().mutex());
+  sqlite3_stmt* stmt = pc->database().Statement(
+      "SELECT COUNT(*) FROM device_nodes WHERE substr(physical_name, 1, ?2) = ?1");
+  BindText(stmt, 1, prefix);
   sqlite3_bind_int64(stmt, 2, static_cast<int64_t>(prefix.size()));
   const int64_t count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
   sqlite3_reset(stmt);
@@ -958,8 +951,8 @@ const SetupClass* FindStandardClass(std::string_view name_or_guid) {
 }
 
 std::vector<DeviceNode> ListDeviceNodes(VirtualPc* pc) {
-  std::lock_guard<std::recursive_mutex> lock(pc->db_mutex());
-  sqlite3_stmt* stmt = pc->Statement(
+  std::lock_guard<std::recursive_mutex> lock(pc->database().mutex());
+  sqlite3_stmt* stmt = pc->database().Statement(
       "SELECT instance_id, ordinal, present, status, problem, install_state, physical_name "
       "FROM device_nodes ORDER BY ordinal");
   std::vector<DeviceNode> nodes;
@@ -970,11 +963,11 @@ std::vector<DeviceNode> ListDeviceNodes(VirtualPc* pc) {
 }
 
 bool FindDeviceNode(VirtualPc* pc, std::string_view instance_id, DeviceNode* node) {
-  std::lock_guard<std::recursive_mutex> lock(pc->db_mutex());
-  sqlite3_stmt* stmt = pc->Statement(
+  std::lock_guard<std::recursive_mutex> lock(pc->database().mutex());
+  sqlite3_stmt* stmt = pc->database().Statement(
       "SELECT instance_id, ordinal, present, status, problem, install_state, physical_name "
       "FROM device_nodes WHERE instance_id=?1");
-  Bind(stmt, 1, instance_id);
+  BindText(stmt, 1, instance_id);
   const bool found = sqlite3_step(stmt) == SQLITE_ROW;
   if (found)
     *node = NodeFromRow(stmt);
@@ -983,8 +976,8 @@ bool FindDeviceNode(VirtualPc* pc, std::string_view instance_id, DeviceNode* nod
 }
 
 bool FindDeviceNodeByOrdinal(VirtualPc* pc, uint32_t ordinal, DeviceNode* node) {
-  std::lock_guard<std::recursive_mutex> lock(pc->db_mutex());
-  sqlite3_stmt* stmt = pc->Statement(
+  std::lock_guard<std::recursive_mutex> lock(pc->database().mutex());
+  sqlite3_stmt* stmt = pc->database().Statement(
       "SELECT instance_id, ordinal, present, status, problem, install_state, physical_name "
       "FROM device_nodes WHERE ordinal=?1");
   sqlite3_bind_int64(stmt, 1, ordinal);
@@ -996,23 +989,23 @@ bool FindDeviceNodeByOrdinal(VirtualPc* pc, uint32_t ordinal, DeviceNode* node) 
 }
 
 bool SetDeviceNode(VirtualPc* pc, const DeviceNode& node, std::string* error) {
-  std::lock_guard<std::recursive_mutex> lock(pc->db_mutex());
-  sqlite3_stmt* stmt = pc->Statement(
+  std::lock_guard<std::recursive_mutex> lock(pc->database().mutex());
+  sqlite3_stmt* stmt = pc->database().Statement(
       "INSERT INTO device_nodes(instance_id, present, status, problem, install_state, "
       "physical_name)"
       " VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(instance_id) DO UPDATE SET"
       " present=excluded.present, status=excluded.status, problem=excluded.problem,"
       " install_state=excluded.install_state, physical_name=excluded.physical_name");
-  Bind(stmt, 1, node.instance_id);
+  BindText(stmt, 1, node.instance_id);
   sqlite3_bind_int64(stmt, 2, node.present ? 1 : 0);
   sqlite3_bind_int64(stmt, 3, node.status);
   sqlite3_bind_int64(stmt, 4, node.problem);
   sqlite3_bind_int64(stmt, 5, node.install_state);
-  Bind(stmt, 6, node.physical_name);
+  BindText(stmt, 6, node.physical_name);
   const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
   if (rc != SQLITE_DONE) {
-    *error = sqlite3_errmsg(pc->db());
+    *error = sqlite3_errmsg(pc->database().handle());
     return false;
   }
   return true;
@@ -1044,12 +1037,11 @@ uint32_t StatusForProblem(uint32_t status, uint32_t old_problem, uint32_t proble
 
 bool AddDevice(VirtualPc* pc, const nlohmann::json& d, std::string* error) {
   RegistryStore store(*pc);
-  store.Begin();
+  MachineTransaction transaction(*pc);
   if (!AddOneDevice(pc, store, d, nullptr, error)) {
-    store.Rollback();
     return false;
   }
-  store.Commit();
+  transaction.Commit();
   return true;
 }
 
@@ -1062,7 +1054,7 @@ bool RemoveDevice(VirtualPc* pc, std::string_view instance_id, std::string* erro
     *error = "no device " + std::string(instance_id);
     return false;
   }
-  store.Begin();
+  MachineTransaction transaction(*pc);
   RegValue driver;
   if (key != 0 && store.GetValue(key, "Driver", &driver) == 0 && !driver.AsString().empty()) {
     if (const int64_t driver_key = FindPath(store, std::string(kClassPath) + driver.AsString())) {
@@ -1086,13 +1078,13 @@ bool RemoveDevice(VirtualPc* pc, std::string_view instance_id, std::string* erro
     }
   }
   {
-    std::lock_guard<std::recursive_mutex> lock(pc->db_mutex());
-    sqlite3_stmt* stmt = pc->Statement("DELETE FROM device_nodes WHERE instance_id=?1");
-    Bind(stmt, 1, instance_id);
+    std::lock_guard<std::recursive_mutex> lock(pc->database().mutex());
+    sqlite3_stmt* stmt = pc->database().Statement("DELETE FROM device_nodes WHERE instance_id=?1");
+    BindText(stmt, 1, instance_id);
     sqlite3_step(stmt);
     sqlite3_reset(stmt);
   }
-  store.Commit();
+  transaction.Commit();
   return true;
 }
 
@@ -1101,9 +1093,8 @@ bool ImportDeviceProfile(VirtualPc* pc, const nlohmann::json& profile, std::stri
     return false;
   }
   RegistryStore store(*pc);
-  store.Begin();
+  MachineTransaction transaction(*pc);
   auto fail = [&](const std::string& why) {
-    store.Rollback();
     *error = why;
     return false;
   };
@@ -1139,7 +1130,7 @@ bool ImportDeviceProfile(VirtualPc* pc, const nlohmann::json& profile, std::stri
         return fail(why);
     }
   }
-  store.Commit();
+  transaction.Commit();
   return true;
 }
 

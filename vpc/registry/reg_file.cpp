@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "platform/win_errors.h"
 #include "vpc/code_page.h"
+#include "vpc/machine_transaction.h"
 #include "vpc/registry/registry_store.h"
 
 namespace tav::vpc {
@@ -183,7 +184,8 @@ bool ExportRegText(RegRoot root, std::string_view path, std::string* text, std::
 }
 
 bool ImportRegText(std::string_view text, std::string* error) {
-  RegistryStore store(VirtualPc::Current());
+  VirtualPc& pc = VirtualPc::Current();
+  RegistryStore store(pc);
   const std::vector<std::string> lines = LogicalLines(text);
   size_t index = 0;
   while (index < lines.size() && lines[index].empty()) ++index;
@@ -191,11 +193,10 @@ bool ImportRegText(std::string_view text, std::string* error) {
     *error = "The specified file is not a registry script.";
     return false;
   }
-  store.Begin();
+  MachineTransaction transaction(pc);
   int64_t key = 0;
   bool have_key = false;
   auto fail = [&](size_t line_index, const std::string& why) {
-    store.Rollback();
     *error = "line " + std::to_string(line_index + 1) + ": " + why;
     return false;
   };
@@ -278,7 +279,7 @@ bool ImportRegText(std::string_view text, std::string* error) {
     }
     if (store.SetValue(key, name, value) != 0) return fail(index, "cannot write the value");
   }
-  store.Commit();
+  transaction.Commit();
   return true;
 }
 

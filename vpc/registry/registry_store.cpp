@@ -4,6 +4,8 @@
 
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/database/machine_database.h"
+#include "vpc/machine_transaction.h"
 
 namespace tav::vpc {
 
@@ -18,15 +20,6 @@ int64_t NowFileTime() {
   const auto since_epoch =
       duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
   return since_epoch * 10 + 116444736000000000LL;
-}
-
-void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-  sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return text ? std::string(text, sqlite3_column_bytes(stmt, column)) : std::string();
 }
 
 }  // namespace
@@ -60,9 +53,9 @@ int64_t RegistryStore::RootId(RegRoot root) {
 }
 
 bool RegistryStore::RootOf(int64_t id, RegRoot* root) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
   for (int guard = 0; guard < 512 && id > 4; ++guard) {
-    sqlite3_stmt* stmt = pc_.Statement("SELECT parent FROM reg_keys WHERE id=?1");
+    sqlite3_stmt* stmt = pc_.database().Statement("SELECT parent FROM reg_keys WHERE id=?1");
     sqlite3_bind_int64(stmt, 1, id);
     if (sqlite3_step(stmt) != SQLITE_ROW) {
       sqlite3_reset(stmt);
@@ -90,38 +83,22 @@ bool RegistryStore::RootOf(int64_t id, RegRoot* root) {
 }
 
 bool RegistryStore::KeyExists(int64_t id) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
-  sqlite3_stmt* stmt = pc_.Statement("SELECT 1 FROM reg_keys WHERE id=?1");
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
+  sqlite3_stmt* stmt = pc_.database().Statement("SELECT 1 FROM reg_keys WHERE id=?1");
   sqlite3_bind_int64(stmt, 1, id);
   const bool found = sqlite3_step(stmt) == SQLITE_ROW;
   sqlite3_reset(stmt);
   return found;
 }
 
-RegistryStore::ReadScope::ReadScope(RegistryStore& store)
-    : pc_(store.pc_), lock_(store.pc_.db_mutex()) {
-  if (!sqlite3_get_autocommit(pc_.db()))
-    return;
-  sqlite3_stmt* begin = pc_.Statement("BEGIN");
-  began_ = sqlite3_step(begin) == SQLITE_DONE;
-  sqlite3_reset(begin);
-}
-
-RegistryStore::ReadScope::~ReadScope() {
-  if (!began_)
-    return;
-  sqlite3_stmt* commit = pc_.Statement("COMMIT");
-  sqlite3_step(commit);
-  sqlite3_reset(commit);
-}
-
 int32_t RegistryStore::FindKey(int64_t from, std::string_view path, int64_t* id) {
-  ReadScope scope(*this);
+  MachineReadScope scope(pc_);
   if (!KeyExists(from))
     return win_error::kKeyDeleted;
   int64_t current = from;
   for (std::string_view part : SplitRegistryPath(path)) {
-    sqlite3_stmt* stmt = pc_.Statement("SELECT id FROM reg_keys WHERE parent=?1 AND folded=?2");
+    sqlite3_stmt* stmt =
+        pc_.database().Statement("SELECT id FROM reg_keys WHERE parent=?1 AND folded=?2");
     sqlite3_bind_int64(stmt, 1, current);
     BindText(stmt, 2, FoldCase(part));
     const bool found = sqlite3_step(stmt) == SQLITE_ROW;
@@ -136,20 +113,20 @@ int32_t RegistryStore::FindKey(int64_t from, std::string_view path, int64_t* id)
 }
 
 int32_t RegistryStore::CreateKey(int64_t from, std::string_view path, int64_t* id, bool* created) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
   if (!KeyExists(from))
     return win_error::kKeyDeleted;
   if (created)
     *created = false;
-  Begin();
+  MachineTransaction transaction(pc_);
   int64_t current = from;
   for (std::string_view part : SplitRegistryPath(path)) {
     if (part.size() > 255) {
-      Rollback();
       return win_error::kInvalidParameter;
     }
     const std::string folded = FoldCase(part);
-    sqlite3_stmt* find = pc_.Statement("SELECT id FROM reg_keys WHERE parent=?1 AND folded=?2");
+    sqlite3_stmt* find =
+        pc_.database().Statement("SELECT id FROM reg_keys WHERE parent=?1 AND folded=?2");
     sqlite3_bind_int64(find, 1, current);
     BindText(find, 2, folded);
     const bool found = sqlite3_step(find) == SQLITE_ROW;
@@ -159,7 +136,7 @@ int32_t RegistryStore::CreateKey(int64_t from, std::string_view path, int64_t* i
       current = found_id;
       continue;
     }
-    sqlite3_stmt* insert = pc_.Statement(
+    sqlite3_stmt* insert = pc_.database().Statement(
         "INSERT INTO reg_keys(parent, name, folded, last_write) VALUES(?1, ?2, ?3, ?4)");
     sqlite3_bind_int64(insert, 1, current);
     BindText(insert, 2, part);
@@ -168,22 +145,21 @@ int32_t RegistryStore::CreateKey(int64_t from, std::string_view path, int64_t* i
     const int rc = sqlite3_step(insert);
     sqlite3_reset(insert);
     if (rc != SQLITE_DONE) {
-      Rollback();
       return win_error::kWriteFault;
     }
-    current = sqlite3_last_insert_rowid(pc_.db());
+    current = sqlite3_last_insert_rowid(pc_.database().handle());
     if (created)
       *created = true;
   }
-  Commit();
+  transaction.Commit();
   *id = current;
   return win_error::kSuccess;
 }
 
 int32_t RegistryStore::GetValue(int64_t key, std::string_view name, RegValue* value) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
   sqlite3_stmt* stmt =
-      pc_.Statement("SELECT type, data FROM reg_values WHERE key_id=?1 AND folded=?2");
+      pc_.database().Statement("SELECT type, data FROM reg_values WHERE key_id=?1 AND folded=?2");
   sqlite3_bind_int64(stmt, 1, key);
   BindText(stmt, 2, FoldCase(name));
   int32_t result = win_error::kFileNotFound;
@@ -202,11 +178,11 @@ int32_t RegistryStore::GetValue(int64_t key, std::string_view name, RegValue* va
 }
 
 int32_t RegistryStore::SetValue(int64_t key, std::string_view name, const RegValue& value) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
   if (!KeyExists(key))
     return win_error::kKeyDeleted;
   // An update keeps the value's place in the enumeration, as on Windows.
-  sqlite3_stmt* stmt = pc_.Statement(
+  sqlite3_stmt* stmt = pc_.database().Statement(
       "INSERT INTO reg_values(key_id, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
       "ON CONFLICT(key_id, folded) DO UPDATE SET type=excluded.type, data=excluded.data");
   sqlite3_bind_int64(stmt, 1, key);
@@ -219,7 +195,7 @@ int32_t RegistryStore::SetValue(int64_t key, std::string_view name, const RegVal
   sqlite3_reset(stmt);
   if (rc != SQLITE_DONE)
     return win_error::kWriteFault;
-  sqlite3_stmt* touch = pc_.Statement("UPDATE reg_keys SET last_write=?2 WHERE id=?1");
+  sqlite3_stmt* touch = pc_.database().Statement("UPDATE reg_keys SET last_write=?2 WHERE id=?1");
   sqlite3_bind_int64(touch, 1, key);
   sqlite3_bind_int64(touch, 2, NowFileTime());
   sqlite3_step(touch);
@@ -228,23 +204,26 @@ int32_t RegistryStore::SetValue(int64_t key, std::string_view name, const RegVal
 }
 
 int32_t RegistryStore::DeleteValue(int64_t key, std::string_view name) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
   if (!KeyExists(key))
     return win_error::kKeyDeleted;
-  sqlite3_stmt* stmt = pc_.Statement("DELETE FROM reg_values WHERE key_id=?1 AND folded=?2");
+  sqlite3_stmt* stmt =
+      pc_.database().Statement("DELETE FROM reg_values WHERE key_id=?1 AND folded=?2");
   sqlite3_bind_int64(stmt, 1, key);
   BindText(stmt, 2, FoldCase(name));
   sqlite3_step(stmt);
   sqlite3_reset(stmt);
-  return sqlite3_changes(pc_.db()) > 0 ? win_error::kSuccess : win_error::kFileNotFound;
+  return sqlite3_changes(pc_.database().handle()) > 0 ? win_error::kSuccess
+                                                      : win_error::kFileNotFound;
 }
 
 int32_t RegistryStore::SubKeys(int64_t key, std::vector<std::pair<int64_t, std::string>>* keys) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
   keys->clear();
   if (!KeyExists(key))
     return win_error::kKeyDeleted;
-  sqlite3_stmt* stmt = pc_.Statement("SELECT id, name FROM reg_keys WHERE parent=?1 ORDER BY id");
+  sqlite3_stmt* stmt =
+      pc_.database().Statement("SELECT id, name FROM reg_keys WHERE parent=?1 ORDER BY id");
   sqlite3_bind_int64(stmt, 1, key);
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     keys->emplace_back(sqlite3_column_int64(stmt, 0), ColumnText(stmt, 1));
@@ -256,11 +235,11 @@ int32_t RegistryStore::SubKeys(int64_t key, std::vector<std::pair<int64_t, std::
 int32_t RegistryStore::KeysThreeLevelsBelow(int64_t key,
                                             std::string_view value_name,
                                             std::vector<TreeKey>* keys) {
-  ReadScope scope(*this);
+  MachineReadScope scope(pc_);
   keys->clear();
   if (!KeyExists(key))
     return win_error::kKeyDeleted;
-  sqlite3_stmt* stmt = pc_.Statement(
+  sqlite3_stmt* stmt = pc_.database().Statement(
       "SELECT c.id, a.folded || '\\' || b.folded || '\\' || c.folded, v.type, v.data"
       " FROM reg_keys a JOIN reg_keys b ON b.parent = a.id JOIN reg_keys c ON c.parent = b.id"
       " LEFT JOIN reg_values v ON v.key_id = c.id AND v.folded = ?2 WHERE a.parent = ?1");
@@ -292,11 +271,11 @@ int32_t RegistryStore::SubKeyNames(int64_t key, std::vector<std::string>* names)
 }
 
 int32_t RegistryStore::Values(int64_t key, std::vector<std::pair<std::string, RegValue>>* values) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
   values->clear();
   // The key's own row tells that it exists; a key without values gives one
   // row whose name is null.
-  sqlite3_stmt* stmt = pc_.Statement(
+  sqlite3_stmt* stmt = pc_.database().Statement(
       "SELECT v.name, v.type, v.data FROM reg_keys k LEFT JOIN reg_values v ON v.key_id = k.id"
       " WHERE k.id=?1 ORDER BY v.rowid");
   sqlite3_bind_int64(stmt, 1, key);
@@ -316,11 +295,12 @@ int32_t RegistryStore::Values(int64_t key, std::vector<std::pair<std::string, Re
 }
 
 int32_t RegistryStore::ValueNames(int64_t key, std::vector<std::string>* names) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
   names->clear();
   if (!KeyExists(key))
     return win_error::kKeyDeleted;
-  sqlite3_stmt* stmt = pc_.Statement("SELECT name FROM reg_values WHERE key_id=?1 ORDER BY rowid");
+  sqlite3_stmt* stmt =
+      pc_.database().Statement("SELECT name FROM reg_values WHERE key_id=?1 ORDER BY rowid");
   sqlite3_bind_int64(stmt, 1, key);
   while (sqlite3_step(stmt) == SQLITE_ROW)
     names->push_back(ColumnText(stmt, 0));
@@ -329,7 +309,7 @@ int32_t RegistryStore::ValueNames(int64_t key, std::vector<std::string>* names) 
 }
 
 int32_t RegistryStore::DeleteLeafKey(int64_t key) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
   if (key <= 4)
     return win_error::kAccessDenied;
   std::vector<std::pair<int64_t, std::string>> children;
@@ -342,20 +322,20 @@ int32_t RegistryStore::DeleteLeafKey(int64_t key) {
 }
 
 int32_t RegistryStore::DeleteTree(int64_t key, bool include_self) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
   if (!KeyExists(key))
     return win_error::kKeyDeleted;
   if (include_self && key <= 4)
     return win_error::kAccessDenied;
-  Begin();
-  sqlite3_stmt* values = pc_.Statement(
+  MachineTransaction transaction(pc_);
+  sqlite3_stmt* values = pc_.database().Statement(
       "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL "
       "SELECT k.id FROM reg_keys k JOIN sub ON k.parent = sub.id) "
       "DELETE FROM reg_values WHERE key_id IN sub");
   sqlite3_bind_int64(values, 1, key);
   sqlite3_step(values);
   sqlite3_reset(values);
-  sqlite3_stmt* keys = pc_.Statement(
+  sqlite3_stmt* keys = pc_.database().Statement(
       "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL "
       "SELECT k.id FROM reg_keys k JOIN sub ON k.parent = sub.id) "
       "DELETE FROM reg_keys WHERE id IN sub AND (id <> ?1 OR ?2)");
@@ -364,16 +344,15 @@ int32_t RegistryStore::DeleteTree(int64_t key, bool include_self) {
   const int rc = sqlite3_step(keys);
   sqlite3_reset(keys);
   if (rc != SQLITE_DONE) {
-    Rollback();
     return win_error::kWriteFault;
   }
-  Commit();
+  transaction.Commit();
   return win_error::kSuccess;
 }
 
 std::string RegistryStore::KeyName(int64_t key) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
-  sqlite3_stmt* stmt = pc_.Statement("SELECT name FROM reg_keys WHERE id=?1");
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
+  sqlite3_stmt* stmt = pc_.database().Statement("SELECT name FROM reg_keys WHERE id=?1");
   sqlite3_bind_int64(stmt, 1, key);
   std::string name;
   if (sqlite3_step(stmt) == SQLITE_ROW)
@@ -383,10 +362,10 @@ std::string RegistryStore::KeyName(int64_t key) {
 }
 
 std::string RegistryStore::KeyPath(int64_t key) {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
   std::vector<std::string> parts;
   for (int guard = 0; guard < 512 && key != 0; ++guard) {
-    sqlite3_stmt* stmt = pc_.Statement("SELECT parent, name FROM reg_keys WHERE id=?1");
+    sqlite3_stmt* stmt = pc_.database().Statement("SELECT parent, name FROM reg_keys WHERE id=?1");
     sqlite3_bind_int64(stmt, 1, key);
     if (sqlite3_step(stmt) != SQLITE_ROW) {
       sqlite3_reset(stmt);
@@ -410,24 +389,6 @@ bool RegistryStore::WriteAllowed(RegRoot root) const {
     return pc_.facts().is_admin;
   }
   return true;
-}
-
-void RegistryStore::Begin() {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
-  if (pc_.transaction_depth()++ == 0)
-    Exec(pc_.db(), "BEGIN IMMEDIATE");
-}
-
-void RegistryStore::Commit() {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
-  if (pc_.transaction_depth() > 0 && --pc_.transaction_depth() == 0)
-    Exec(pc_.db(), "COMMIT");
-}
-
-void RegistryStore::Rollback() {
-  std::lock_guard<std::recursive_mutex> lock(pc_.db_mutex());
-  if (pc_.transaction_depth() > 0 && --pc_.transaction_depth() == 0)
-    Exec(pc_.db(), "ROLLBACK");
 }
 
 }  // namespace tav::vpc

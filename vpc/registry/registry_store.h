@@ -1,10 +1,11 @@
 // The registry of a virtual PC, kept in its machine database: keys as rows
 // with a parent, values as rows of a key. RegistryKey, the .reg import and
-// export and the machine set-up all go through this one store.
+// export and the machine set-up all go through this one store. Several
+// changes go in together inside a MachineTransaction, several reads as one
+// snapshot inside a MachineReadScope (vpc/machine_transaction.h).
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,22 +19,6 @@ namespace tav::vpc {
 class RegistryStore {
  public:
   explicit RegistryStore(VirtualPc& pc) : pc_(pc) {}
-
-  // Reads of several statements as one snapshot under one lock of the
-  // machine database instead of one each (a path of seven keys is eight
-  // lookups). Only reads may run inside; within a transaction it adds none.
-  class ReadScope {
-   public:
-    explicit ReadScope(RegistryStore& store);
-    ~ReadScope();
-    ReadScope(const ReadScope&) = delete;
-    ReadScope& operator=(const ReadScope&) = delete;
-
-   private:
-    VirtualPc& pc_;
-    std::lock_guard<std::recursive_mutex> lock_;
-    bool began_ = false;
-  };
 
   static int64_t RootId(platform::RegRoot root);
   // Root of a key id (walking up); false for a deleted key.
@@ -79,12 +64,6 @@ class RegistryStore {
   // Whether this machine lets the program write below a root (an ordinary
   // user may not write below HKEY_LOCAL_MACHINE).
   bool WriteAllowed(platform::RegRoot root) const;
-
-  // A transaction over several changes (the .reg import). Nested calls are
-  // counted; only the outermost commits.
-  void Begin();
-  void Commit();
-  void Rollback();
 
  private:
   VirtualPc& pc_;

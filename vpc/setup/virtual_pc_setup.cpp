@@ -8,6 +8,7 @@
 
 #include "platform/text.h"
 #include "vpc/devices/device_tree.h"
+#include "vpc/machine_transaction.h"
 #include "vpc/registry/registry_store.h"
 
 namespace tav::vpc {
@@ -60,7 +61,7 @@ bool SetValue(RegistryStore& store, RegRoot root, const std::string& path, const
 void SeedRegistry(VirtualPc* pc) {
   const MachineFacts& f = pc->facts();
   RegistryStore store(*pc);
-  store.Begin();
+  MachineTransaction transaction(*pc);
   const std::string nt = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
   SetValue(store, RegRoot::kLocalMachine, nt, "ProductName", RegValue::String(f.os_name));
   SetValue(store, RegRoot::kLocalMachine, nt, "CurrentVersion",
@@ -96,7 +97,7 @@ void SeedRegistry(VirtualPc* pc) {
                   &id, nullptr);
   store.CreateKey(RegistryStore::RootId(RegRoot::kLocalMachine),
                   "SYSTEM\\CurrentControlSet\\Control\\Class", &id, nullptr);
-  store.Commit();
+  transaction.Commit();
 }
 
 }  // namespace
@@ -167,33 +168,30 @@ bool ApplyRegistryList(VirtualPc* pc, const nlohmann::json& list, std::string* e
     return false;
   }
   RegistryStore store(*pc);
-  store.Begin();
+  MachineTransaction transaction(*pc);
   for (const auto& entry : list) {
     const std::string key = entry.is_object() ? entry.value("key", "") : "";
     const size_t slash = key.find('\\');
     RegRoot root;
     if (slash == std::string::npos || !ParseRegRoot(key.substr(0, slash), &root)) {
       *error = "registry key \"" + key + "\" does not start with a root key";
-      store.Rollback();
       return false;
     }
     int64_t id = 0;
     if (store.CreateKey(RegistryStore::RootId(root), key.substr(slash + 1), &id, nullptr) != 0) {
       *error = "cannot create registry key " + key;
-      store.Rollback();
       return false;
     }
     for (const auto& v : entry.value("values", nlohmann::json::array())) {
       std::string name;
       RegValue value;
       if (!RegValueFromJson(v, &name, &value, error)) {
-        store.Rollback();
         return false;
       }
       store.SetValue(id, name, value);
     }
   }
-  store.Commit();
+  transaction.Commit();
   return true;
 }
 

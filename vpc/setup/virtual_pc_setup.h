@@ -11,7 +11,6 @@
 
 namespace tav::vpc {
 
-bool ParseMachineFacts(const nlohmann::json& profile, MachineFacts* facts, std::string* error);
 bool SetUpNewMachine(VirtualPc* pc, std::string* error);
 
 // A registry value written in a profile: {"name": "X", "type": "REG_SZ",

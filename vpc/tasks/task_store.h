@@ -1,6 +1,6 @@
-// The PC's scheduled tasks, kept in the tasks table of its machine database.
-// Task names compare without regard to letter case and keep the case they
-// were created with.
+// The PC's scheduled tasks (what its schtasks.exe creates), kept in its
+// machine database. Task names compare without regard to letter case and
+// keep the case they were created with.
 #pragma once
 
 #include <cstdint>
