@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "platform/win_errors.h"
 #include "vpc/devices/device_faults.h"
+#include "vpc/devices/device_nodes.h"
 #include "vpc/devices/device_tree.h"
 #include "vpc/machine_transaction.h"
 #include "vpc/registry/registry_store.h"

@@ -13,6 +13,9 @@
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/devices/device_description.h"
+#include "vpc/devices/device_nodes.h"
+#include "vpc/devices/device_status.h"
 #include "vpc/devices/device_tree.h"
 #include "vpc/virtual_pc.h"
 

@@ -6,7 +6,7 @@
 #include "core/text_utils.h"
 #include "devices/hardware_ids.h"
 #include "devices/vendor_names.h"
-#include "vpc/devices/device_tree.h"
+#include "vpc/devices/setup_classes.h"
 
 namespace tav::dbtool {
 
