@@ -10,6 +10,7 @@
 #include "core/folders.h"
 #include "core/main_thread.h"
 #include "platform/file_system.h"
+#include "vpc/current_pc.h"
 #include "vpc/virtual_pc.h"
 
 namespace tav::bench {
@@ -27,7 +28,7 @@ BenchMachine::BenchMachine(std::string_view profile_json) {
   const std::string pc = root_ + "/pc";
   const std::string_view profile =
       profile_json.empty() ? vpc::VirtualPc::DefaultProfile() : profile_json;
-  if (!vpc::VirtualPc::Create(pc, profile, &error) || !vpc::VirtualPc::Use(pc, &error)) {
+  if (!vpc::VirtualPc::Create(pc, profile, &error) || !vpc::CurrentPc::Use(pc, &error)) {
     std::cerr << "cannot set up the virtual PC: " << error << "\n";
     return;
   }

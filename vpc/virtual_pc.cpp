@@ -3,18 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
-#include <vector>
 
 #include "platform/text.h"
 #include "vpc/database/machine_database.h"
+#include "vpc/devices/device_faults.h"
 #include "vpc/setup/virtual_pc_setup.h"
 
 namespace tav::embedded {
@@ -25,68 +23,11 @@ namespace tav::vpc {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::mutex g_current_mutex;
-// Read on every platform call, so without a lock once set. A PC that is
-// replaced (tests switching machines) stays alive until the process ends:
-// another thread may still be using it.
-std::atomic<VirtualPc*> g_current{nullptr};
-std::vector<std::unique_ptr<VirtualPc>>& Retired() {
-  static std::vector<std::unique_ptr<VirtualPc>> retired;
-  return retired;
-}
-
-[[noreturn]] void Fatal(const std::string& message) {
-  std::fprintf(stderr, "tavrolin: virtual PC: %s\n", message.c_str());
-  std::fflush(stderr);
-  std::abort();
-}
-
-}  // namespace
-
-VirtualPc& VirtualPc::Current() {
-  if (VirtualPc* pc = g_current.load(std::memory_order_acquire))
-    return *pc;
-  std::lock_guard<std::mutex> lock(g_current_mutex);
-  if (!g_current.load()) {
-    std::string root;
-    if (const char* env = std::getenv("TAVROLIN_MACHINE"); env && *env) {
-      root = env;
-    } else {
-      root = DefaultRoot();
-    }
-    std::error_code ec;
-    const bool exists = fs::exists(fs::path(root) / "machine.json", ec);
-    std::string error;
-    if (!exists) {
-      const bool empty_or_missing = !fs::exists(root, ec) || fs::is_empty(root, ec);
-      if (!empty_or_missing)
-        Fatal(root + " is not a virtual PC (no machine.json)");
-      if (!Create(root, DefaultProfile(), &error))
-        Fatal(error);
-    }
-    auto pc = std::unique_ptr<VirtualPc>(new VirtualPc());
-    if (!pc->Open(root, &error))
-      Fatal(error);
-    g_current.store(pc.get(), std::memory_order_release);
-    Retired().push_back(std::move(pc));
-  }
-  return *g_current.load();
-}
-
-bool VirtualPc::Use(const std::string& root, std::string* error) {
+std::unique_ptr<VirtualPc> VirtualPc::Open(const std::string& root, std::string* error) {
   auto pc = std::unique_ptr<VirtualPc>(new VirtualPc());
-  if (!pc->Open(root, error))
-    return false;
-  std::lock_guard<std::mutex> lock(g_current_mutex);
-  g_current.store(pc.get(), std::memory_order_release);
-  // Machines replaced twice ago can no longer be in use; free their files so
-  // that a long test run does not run out of descriptors.
-  for (size_t i = 0; i + 1 < Retired().size(); ++i)
-    Retired()[i]->CloseDatabase();
-  Retired().push_back(std::move(pc));
-  return true;
+  if (!pc->OpenFolder(root, error))
+    return nullptr;
+  return pc;
 }
 
 std::string VirtualPc::DefaultRoot() {
@@ -165,12 +106,12 @@ bool VirtualPc::WriteAndSetUp(const std::string& root,
     }
   }
   VirtualPc pc;
-  if (!pc.Open(root, error))
+  if (!pc.OpenFolder(root, error))
     return false;
   return SetUpNewMachine(&pc, error);
 }
 
-bool VirtualPc::Open(const std::string& root, std::string* error) {
+bool VirtualPc::OpenFolder(const std::string& root, std::string* error) {
   std::error_code ec;
   root_ = fs::absolute(root, ec).lexically_normal().string();
   while (root_.size() > 1 && root_.back() == '/')
@@ -193,7 +134,9 @@ bool VirtualPc::Open(const std::string& root, std::string* error) {
   return database_->Open(root_ + "/machine.db", error);
 }
 
-VirtualPc::VirtualPc() : database_(std::make_unique<MachineDatabase>()) {}
+VirtualPc::VirtualPc()
+    : database_(std::make_unique<MachineDatabase>()),
+      fault_strikes_(std::make_unique<FaultStrikes>()) {}
 
 VirtualPc::~VirtualPc() = default;
 

@@ -7,9 +7,9 @@
 //   drives/C/...   the drives, each a folder (Windows, Program Files, Users)
 //   run/           mutexes, windows and processes of the running programs
 //
-// The process works on one virtual PC at a time: the one named by the
-// environment variable TAVROLIN_MACHINE, or else the default PC under the
-// user's data folder, created on first use from the bundled profile.
+// The process works on one virtual PC at a time (current_pc.h): the one
+// named by the environment variable TAVROLIN_MACHINE, or else the default PC
+// under the user's data folder, created on first use from the bundled profile.
 #pragma once
 
 #include <cstdint>
@@ -23,16 +23,13 @@
 
 namespace tav::vpc {
 
+class FaultStrikes;
 class MachineDatabase;
 
 class VirtualPc {
  public:
-  // The PC of this process (opened, or created as the default, on first use).
-  // Aborts with a message when it cannot be opened: nothing works without it.
-  static VirtualPc& Current();
-  // Switches this process to the PC at root (tests, tools). False with a
-  // reason when it is not a virtual PC.
-  static bool Use(const std::string& root, std::string* error);
+  // Opens the PC at root; null with a reason when it is not a virtual PC.
+  static std::unique_ptr<VirtualPc> Open(const std::string& root, std::string* error);
   // Creates a PC at root from a profile (JSON text). The folder must be empty
   // or missing.
   static bool Create(const std::string& root, std::string_view profile_json, std::string* error);
@@ -47,6 +44,8 @@ class VirtualPc {
   // The machine database, for the stores of vpc/ (machine_transaction.h
   // groups changes; the stores' own headers say what they keep there).
   MachineDatabase& database() const { return *database_; }
+  // How often the profile's device faults struck (devices/device_faults.h).
+  FaultStrikes& fault_strikes() const { return *fault_strikes_; }
 
   // Host folder of a drive letter; empty when the PC has no such drive.
   std::string DriveRoot(char letter) const;
@@ -68,7 +67,7 @@ class VirtualPc {
 
  private:
   VirtualPc();
-  bool Open(const std::string& root, std::string* error);
+  bool OpenFolder(const std::string& root, std::string* error);
   static bool WriteAndSetUp(const std::string& root,
                             const nlohmann::json& profile,
                             std::string* error);
@@ -77,6 +76,7 @@ class VirtualPc {
   nlohmann::json profile_;
   MachineFacts facts_;
   std::unique_ptr<MachineDatabase> database_;
+  std::unique_ptr<FaultStrikes> fault_strikes_;
   uint64_t boot_ms_ = 0;  // guarded by the database's lock
 };
 

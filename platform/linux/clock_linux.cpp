@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "vpc/current_pc.h"
 #include "vpc/virtual_pc.h"
 
 namespace tav::platform {
@@ -41,7 +42,7 @@ SystemTime GetLocalTime() {
   return st;
 }
 
-int32_t TimeZoneBias() { return vpc::VirtualPc::Current().facts().time_zone_bias; }
+int32_t TimeZoneBias() { return vpc::CurrentPc::Get().facts().time_zone_bias; }
 
 bool FileTimeToLocalFileTime(uint64_t utc, uint64_t* local) {
   const int64_t shift = -static_cast<int64_t>(TimeZoneBias()) * 60 * 10000000LL;
@@ -56,7 +57,7 @@ bool LocalFileTimeToFileTime(uint64_t local, uint64_t* utc) {
 }
 
 uint64_t GetTickCount64() {
-  const uint64_t boot = vpc::VirtualPc::Current().BootTimeMs();
+  const uint64_t boot = vpc::CurrentPc::Get().BootTimeMs();
   const uint64_t now = HostUnixMilliseconds();
   return now >= boot ? now - boot : 0;
 }

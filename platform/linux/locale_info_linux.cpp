@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "vpc/code_page.h"
+#include "vpc/current_pc.h"
 #include "vpc/virtual_pc.h"
 
 namespace tav::platform {
@@ -11,7 +12,7 @@ namespace tav::platform {
 namespace {
 
 const vpc::MachineFacts& Facts() {
-  return vpc::VirtualPc::Current().facts();
+  return vpc::CurrentPc::Get().facts();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/current_pc.h"
 #include "vpc/files/path_map.h"
 #include "vpc/processes/wow64_view.h"
 #include "vpc/virtual_pc.h"
@@ -14,7 +15,7 @@ namespace tav::platform {
 
 namespace {
 
-const vpc::MachineFacts& Facts() { return vpc::VirtualPc::Current().facts(); }
+const vpc::MachineFacts& Facts() { return vpc::CurrentPc::Get().facts(); }
 
 std::string Drive() { return Facts().windows_dir.substr(0, 2); }
 
@@ -65,7 +66,7 @@ std::map<std::string, std::pair<std::string, std::string>> Environment() {
     set("TEMP", f.local_app_data_dir + "\\Temp");
   }
   set("TMP", env[FoldCase("TEMP")].second);
-  const nlohmann::json& profile = vpc::VirtualPc::Current().profile();
+  const nlohmann::json& profile = vpc::CurrentPc::Get().profile();
   if (auto it = profile.find("environment"); it != profile.end() && it->is_object()) {
     for (auto& [name, value] : it->items()) {
       if (value.is_string()) set(name, value.get<std::string>());

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/file_system.h"
+#include "vpc/current_pc.h"
 #include "vpc/virtual_pc.h"
 
 namespace tav::testing {
@@ -38,7 +39,7 @@ TempMachine::TempMachine(const nlohmann::json& overrides) {
   if (!vpc::VirtualPc::Create(root_, profile.dump(), &error)) {
     ADD_FAILURE() << "cannot create the virtual PC: " << error;
   }
-  if (!vpc::VirtualPc::Use(root_, &error)) {
+  if (!vpc::CurrentPc::Use(root_, &error)) {
     ADD_FAILURE() << "cannot use the virtual PC: " << error;
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/current_pc.h"
 #include "vpc/registry/reg_file.h"
 #include "vpc/tasks/task_store.h"
 #include "vpc/virtual_pc.h"
@@ -121,7 +122,7 @@ TEST(BuiltinRegeditTest, AnImportThatNoOneConfirmsDoesNothing) {
 
 // Reads a task as the PC's machine database holds it.
 bool ReadTask(const std::string& name, vpc::ScheduledTask* task) {
-  return vpc::TaskStore(vpc::VirtualPc::Current()).Find(name, task);
+  return vpc::TaskStore(vpc::CurrentPc::Get()).Find(name, task);
 }
 
 TEST(BuiltinSchtasksTest, TasksMadeOnThePcAreKeptInTheMachineDatabase) {

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/current_pc.h"
 #include "vpc/devices/device_description.h"
 #include "vpc/devices/device_nodes.h"
 #include "vpc/devices/device_status.h"
@@ -47,7 +48,7 @@ bool KeyExists(const std::string& path) {
 
 std::vector<std::string> NodeIds() {
   std::vector<std::string> ids;
-  for (const DeviceNode& n : ListDeviceNodes(&VirtualPc::Current()))
+  for (const DeviceNode& n : ListDeviceNodes(&CurrentPc::Get()))
     ids.push_back(n.instance_id);
   return ids;
 }
@@ -129,7 +130,7 @@ TEST(DeviceTreeTest, ABadDeviceIsRefusedWithItsReasonAndNothingIsWritten) {
   for (const BadDevice& c : cases) {
     SCOPED_TRACE(c.label);
     std::string error;
-    EXPECT_FALSE(AddDevice(&VirtualPc::Current(), json::parse(c.device), &error));
+    EXPECT_FALSE(AddDevice(&CurrentPc::Get(), json::parse(c.device), &error));
     EXPECT_THAT(error, HasSubstr(c.reason));
     EXPECT_FALSE(KeyExists(std::string(kEnumPath) + "ROOT\\X\\0000"));
     EXPECT_TRUE(NodeIds().empty());
@@ -139,7 +140,7 @@ TEST(DeviceTreeTest, ABadDeviceIsRefusedWithItsReasonAndNothingIsWritten) {
 TEST(DeviceTreeTest, ChildrenLieUnderTheServicesEnumeratorWithTheParentsPrefix) {
   testing::TempMachine pc(NoDevices());
   std::string error;
-  ASSERT_TRUE(AddDevice(&VirtualPc::Current(), Printer(), &error)) << error;
+  ASSERT_TRUE(AddDevice(&CurrentPc::Get(), Printer(), &error)) << error;
   EXPECT_THAT(NodeIds(),
               ElementsAre("USB\\VID_03F0&PID_3D17\\KJ23BLM",
                           "USBPRINT\\Hewlett-PackardHP_LaserJet_P1005\\7&2a3b4c5d&0&USB001",
@@ -161,9 +162,8 @@ TEST(DeviceTreeTest, AParentWithoutPrefixGetsOneInWindowsShape) {
               {"service", "usbstor"},
               {"children", {{{"device_id", "Disk&Ven_Generic"}, {"hardware_ids", {"GenDisk"}}}}}};
   std::string error;
-  ASSERT_TRUE(AddDevice(&VirtualPc::Current(), hub, &error)) << error;
-  const json described =
-      DescribeDevice(&VirtualPc::Current(), hub["instance_id"].get<std::string>());
+  ASSERT_TRUE(AddDevice(&CurrentPc::Get(), hub, &error)) << error;
+  const json described = DescribeDevice(&CurrentPc::Get(), hub["instance_id"].get<std::string>());
   const std::string prefix = described.value("parent_id_prefix", "");
   EXPECT_THAT(prefix, MatchesRegex("6&[0-9a-f]+&0"));
   EXPECT_EQ(NodeIds().back(), "USBSTOR\\Disk&Ven_Generic\\" + prefix + "&0");
@@ -174,7 +174,7 @@ TEST(DeviceTreeTest, ADeviceWithABadChildIsNotAddedAtAll) {
   json printer = Printer();
   printer["children"][1]["present"] = "yes";
   std::string error;
-  EXPECT_FALSE(AddDevice(&VirtualPc::Current(), printer, &error));
+  EXPECT_FALSE(AddDevice(&CurrentPc::Get(), printer, &error));
   EXPECT_THAT(error, HasSubstr("\"present\" must be true or false"));
   EXPECT_TRUE(NodeIds().empty());
   EXPECT_FALSE(KeyExists(std::string(kEnumPath) + "USB\\VID_03F0&PID_3D17\\KJ23BLM"));
@@ -183,7 +183,7 @@ TEST(DeviceTreeTest, ADeviceWithABadChildIsNotAddedAtAll) {
 
 TEST(DeviceTreeTest, AReplacedDeviceKeepsItsDriverKeyAndARemovedOneTakesItAway) {
   testing::TempMachine pc(NoDevices());
-  VirtualPc* machine = &VirtualPc::Current();
+  VirtualPc* machine = &CurrentPc::Get();
   auto hub = [](const char* instance, const char* version) {
     return json{
         {"instance_id", std::string("USB\\VID_8087&PID_0024\\") + instance},
@@ -223,7 +223,7 @@ TEST(DeviceTreeTest, AReplacedDeviceKeepsItsDriverKeyAndARemovedOneTakesItAway) 
 // the same; what AddDevice derives is not repeated.
 TEST(DeviceTreeTest, EveryBundledDeviceDescribedAndAddedAgainIsTheSame) {
   testing::TempMachine pc;
-  VirtualPc* machine = &VirtualPc::Current();
+  VirtualPc* machine = &CurrentPc::Get();
   const std::vector<DeviceNode> nodes = ListDeviceNodes(machine);
   ASSERT_GE(nodes.size(), 120u);
   for (const DeviceNode& node : nodes) {
@@ -253,7 +253,7 @@ TEST(DeviceTreeTest, DriverDatesAreMidnightInTheNewPcsTimeZone) {
                          {"driver", {{"key", "0042"}, {"date", "2006-06-21"}}}}};
   std::string error;
   ASSERT_TRUE(VirtualPc::Create(folder.path() + "/pc", profile.dump(), &error)) << error;
-  ASSERT_TRUE(VirtualPc::Use(folder.path() + "/pc", &error)) << error;
+  ASSERT_TRUE(CurrentPc::Use(folder.path() + "/pc", &error)) << error;
   RegistryKey key;
   ASSERT_EQ(key.Open(RegRoot::kLocalMachine,
                      std::string(kClassPath) + "{4D36E97D-E325-11CE-BFC1-08002BE10318}\\0042",

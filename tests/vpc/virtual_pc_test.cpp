@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/temp_machine.h"
+#include "vpc/current_pc.h"
 #include "vpc/virtual_pc.h"
 
 namespace tav::vpc {
@@ -60,9 +61,9 @@ TEST(VirtualPcTest, AnEmptyFolderIsTakenAndTheNewPcCanBeUsed) {
   testing::TempFolder folder;
   std::string error;
   ASSERT_TRUE(VirtualPc::Create(folder.path(), VirtualPc::DefaultProfile(), &error)) << error;
-  ASSERT_TRUE(VirtualPc::Use(folder.path(), &error)) << error;
-  EXPECT_EQ(VirtualPc::Current().root(), fs::canonical(folder.path()).string());
-  EXPECT_FALSE(VirtualPc::Use(folder.path() + "/drives", &error));
+  ASSERT_TRUE(CurrentPc::Use(folder.path(), &error)) << error;
+  EXPECT_EQ(CurrentPc::Get().root(), fs::canonical(folder.path()).string());
+  EXPECT_FALSE(CurrentPc::Use(folder.path() + "/drives", &error));
   EXPECT_THAT(error, HasSubstr("not a virtual PC"));
 }
 

@@ -3,9 +3,9 @@
 #include "tools/service/admin_handlers.h"
 #include "tools/service/package_download.h"
 #include "tools/service/proxy_gate.h"
+#include "tools/service/request_context.h"
 #include "tools/service/response_body.h"
 #include "tools/service/rpc_handlers.h"
-#include "tools/service/service_lifetime.h"
 
 namespace tav::service {
 
@@ -43,7 +43,7 @@ ServiceServer::ServiceServer(const ServiceOptions& options)
 
 httplib::Server::HandlerResponse ServiceServer::BeforeRouting(const httplib::Request& req,
                                                               httplib::Response& res) {
-  BeginRequestCount();
+  RequestContext::Begin(&stop_);
   // The request is this thread's alone until it is answered; the library
   // only hands it over as const. Ranges are answered by the download handler
   // itself, with 416 where due (the library's would also cut error bodies).
@@ -54,11 +54,11 @@ httplib::Server::HandlerResponse ServiceServer::BeforeRouting(const httplib::Req
   }
   const bool admin = req.path.compare(0, 7, "/admin/") == 0;
   const std::optional<FaultRule> fault = admin ? std::nullopt : faults_.Take(req.method, req.path);
-  SetRequestFault(fault);
+  RequestContext::SetFault(fault);
   if (!fault)
     return httplib::Server::HandlerResponse::Unhandled;
   if (fault->delay_ms > 0 && fault->delay_after < 0)
-    SleepUnlessStopping(fault->delay_ms);
+    stop_.SleepUnlessSet(fault->delay_ms);
   if (fault->status <= 0)
     return httplib::Server::HandlerResponse::Unhandled;
   res.status = fault->status;
@@ -93,7 +93,7 @@ bool ServiceServer::Run() {
 }
 
 void ServiceServer::Stop() {
-  SetServiceStopping();
+  stop_.Set();
   server_.stop();
 }
 

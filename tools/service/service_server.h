@@ -13,6 +13,7 @@
 #include "tools/service/faults.h"
 #include "tools/service/proxy_gate.h"
 #include "tools/service/service_options.h"
+#include "tools/service/stop_signal.h"
 #include "tools/service/upload_store.h"
 
 namespace tav::service {
@@ -38,6 +39,7 @@ class ServiceServer {
   FaultSet faults_;
   AccessLog access_log_;
   UploadStore uploads_;
+  StopSignal stop_;
   httplib::Server server_;
 };
 

@@ -6,7 +6,8 @@
 #include "platform/text.h"
 #include "tools/vpc/commands.h"
 #include "tools/vpc/console.h"
-#include "vpc/processes/wow64_view.h"
+#include "vpc/current_pc.h"
+#include "vpc/processes/wow64_state.h"
 #include "vpc/virtual_pc.h"
 
 namespace tav::vpc_tool {
@@ -25,7 +26,7 @@ bool UseMachine(const std::string& machine) {
   if (root.empty())
     return true;  // the default PC, made on first use
   std::string error;
-  if (vpc::VirtualPc::Use(root, &error))
+  if (vpc::CurrentPc::Use(root, &error))
     return true;
   PrintErrorLine("tavrolin-vpc: " + error);
   return false;
@@ -75,6 +76,6 @@ int Main(const Args& args) {
 
 int main(int argc, char** argv) {
   // The tool stands for the PC's own 64-bit programs: it sees System32 as it is.
-  tav::vpc::SetProcessIsNative();
+  tav::vpc::Wow64State::DeclareProcessNative();
   return tav::vpc_tool::Main(tav::vpc_tool::Args(argv + 1, argv + argc));
 }

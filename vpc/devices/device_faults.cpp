@@ -1,19 +1,14 @@
 #include "vpc/devices/device_faults.h"
 
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "platform/text.h"
+#include "vpc/current_pc.h"
 #include "vpc/virtual_pc.h"
 
 namespace tav::vpc {
 
 namespace {
-
-std::mutex g_mutex;
-// Strikes so far per fault (by its place in the list), per machine.
-std::map<std::pair<std::string, size_t>, int64_t> g_strikes;
 
 bool Matches(const nlohmann::json& fault, const char* field, std::string_view value) {
   const auto it = fault.find(field);
@@ -40,6 +35,15 @@ constexpr std::string_view kCalls[] = {
 };
 
 }  // namespace
+
+bool FaultStrikes::Take(size_t index, std::optional<int64_t> times) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int64_t& strikes = strikes_[index];
+  if (times && strikes >= *times)
+    return false;
+  ++strikes;
+  return true;
+}
 
 bool CheckFaultList(const nlohmann::json& faults, std::string* error) {
   if (!faults.is_array()) {
@@ -82,7 +86,7 @@ bool CheckFaultList(const nlohmann::json& faults, std::string* error) {
 }
 
 std::optional<int64_t> InjectedFault(const FaultQuery& q) {
-  VirtualPc& pc = VirtualPc::Current();
+  VirtualPc& pc = CurrentPc::Get();
   const auto list = pc.profile().find("faults");
   if (list == pc.profile().end() || !list->is_array())
     return std::nullopt;
@@ -96,11 +100,10 @@ std::optional<int64_t> InjectedFault(const FaultQuery& q) {
     }
     if (f.contains("index") && f.value("index", int64_t{-2}) != q.index)
       continue;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    int64_t& strikes = g_strikes[{pc.root(), i}];
-    if (f.contains("times") && strikes >= f.value("times", int64_t{0}))
+    const std::optional<int64_t> times =
+        f.contains("times") ? std::optional<int64_t>(f.value("times", int64_t{0})) : std::nullopt;
+    if (!pc.fault_strikes().Take(i, times))
       continue;
-    ++strikes;
     if (f.contains("cr"))
       return f.value("cr", int64_t{0});
     return f.value("error", int64_t{1});

@@ -14,7 +14,10 @@
 // CM_Get_DevNode_Status.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +34,21 @@ struct FaultQuery {
   int64_t index = -1;
 };
 
-// The error code (or CR_ code) the call must fail with, when a fault strikes.
+// How often each fault of a PC's list (by its place) struck in this process:
+// state of the VirtualPc object, so that a PC opened anew counts anew.
+class FaultStrikes {
+ public:
+  // Counts a strike of a fault unless it struck its times already; whether
+  // it strikes.
+  bool Take(size_t index, std::optional<int64_t> times);
+
+ private:
+  std::mutex mutex_;
+  std::map<size_t, int64_t> strikes_;  // guarded by mutex_
+};
+
+// The error code (or CR_ code) the call must fail with, when a fault of the
+// current PC strikes.
 std::optional<int64_t> InjectedFault(const FaultQuery& query);
 
 // Checks a profile's "faults" list: objects with a call the PC fails and the

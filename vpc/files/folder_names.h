@@ -6,6 +6,10 @@
 // made, removed or renamed in it, by this process or any other, and those
 // reports are applied before each lookup. A folder that cannot be watched is
 // read on every lookup, as before.
+//
+// The cache is a state home: process-wide, as the kernel's reports are (one
+// inotify instance per process). FindFolderEntry alone writes and reads it,
+// for the path mapping (path_map.h).
 #pragma once
 
 #include <string>

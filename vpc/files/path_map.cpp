@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
 #include "platform/text.h"
+#include "vpc/current_pc.h"
 #include "vpc/files/folder_names.h"
+#include "vpc/processes/current_directory.h"
 #include "vpc/processes/wow64_view.h"
 #include "vpc/virtual_pc.h"
 
@@ -16,35 +16,11 @@ namespace tav::vpc {
 
 namespace {
 
-std::mutex g_cwd_mutex;
-std::string g_cwd;
-
 bool IsDriveLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::string& CwdLocked() {
-  if (g_cwd.empty()) {
-    const char* env = std::getenv("TAVROLIN_CWD");
-    g_cwd = (env && IsDriveLetter(env[0]) && env[1] == ':') ? std::string(env) : "C:\\";
-  }
-  return g_cwd;
-}
-
 }  // namespace
-
-std::string CurrentDirectory() {
-  std::lock_guard<std::mutex> lock(g_cwd_mutex);
-  return CwdLocked();
-}
-
-void SetCurrentDirectoryPath(std::string_view full_path) {
-  std::lock_guard<std::mutex> lock(g_cwd_mutex);
-  std::string path(full_path);
-  if (path.size() > 3 && path.back() == '\\')
-    path.pop_back();
-  g_cwd = path;
-}
 
 std::string FullWindowsPath(std::string_view input) {
   std::string path(input);
@@ -67,17 +43,17 @@ std::string FullWindowsPath(std::string_view input) {
     if (rest.empty() || rest[0] != '\\') {
       // "C:foo" is relative to the current directory of that drive; the PC
       // keeps one current directory, used when it is on the same drive.
-      const std::string cwd = CurrentDirectory();
+      const std::string cwd = CurrentDirectory::Get();
       const std::string base =
           EqualsIgnoreCase(cwd.substr(0, 2), drive) ? cwd.substr(2) : std::string("\\");
       rest = base + (base.size() > 0 && base.back() == '\\' ? "" : "\\") + rest;
     }
   } else if (path[0] == '\\') {
-    const std::string cwd = CurrentDirectory();
+    const std::string cwd = CurrentDirectory::Get();
     drive = cwd.substr(0, 2);
     rest = path;
   } else {
-    const std::string cwd = CurrentDirectory();
+    const std::string cwd = CurrentDirectory::Get();
     drive = cwd.substr(0, 2);
     rest = cwd.substr(2) + "\\" + path;
   }
@@ -150,7 +126,7 @@ std::string NativeFromWindows(std::string_view path, MappedPath* mapped) {
   const std::string full = ApplyRedirection(FullWindowsPath(path));
   if (full.size() < 3)
     return {};
-  const std::string root = VirtualPc::Current().DriveRoot(full[0]);
+  const std::string root = CurrentPc::Get().DriveRoot(full[0]);
   if (root.empty())
     return {};
   std::vector<std::string_view> parts;
@@ -196,7 +172,7 @@ std::string WindowsFromNative(std::string_view native_path) {
   const std::string absolute =
       std::filesystem::absolute(std::string(native_path), ec).lexically_normal().string();
   const std::string_view native = absolute;
-  const VirtualPc& pc = VirtualPc::Current();
+  const VirtualPc& pc = CurrentPc::Get();
   const std::string drives = pc.root() + "/drives/";
   if (native.substr(0, drives.size()) != drives || native.size() < drives.size() + 1)
     return {};

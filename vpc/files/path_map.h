@@ -10,9 +10,9 @@
 
 namespace tav::vpc {
 
-// "C:\a\..\b" → "C:\b"; relative paths against the current directory;
-// "/" accepted as separator; "\\?\" dropped. Empty for what is not a drive
-// path (UNC shares, "NUL:").
+// "C:\a\..\b" → "C:\b"; relative paths against the current directory
+// (processes/current_directory.h); "/" accepted as separator; "\\?\"
+// dropped. Empty for what is not a drive path (UNC shares, "NUL:").
 std::string FullWindowsPath(std::string_view path);
 
 // What the mapping learnt of the path's last component on the way, so that
@@ -30,10 +30,5 @@ struct MappedPath {
 std::string NativeFromWindows(std::string_view path, MappedPath* mapped = nullptr);
 // The Windows path of a host path inside a drive folder; empty otherwise.
 std::string WindowsFromNative(std::string_view native);
-
-// The process's current directory (a Windows path, no trailing "\" except
-// for a drive root). Starts as TAVROLIN_CWD when a parent set it, else "C:\".
-std::string CurrentDirectory();
-void SetCurrentDirectoryPath(std::string_view full_path);
 
 }  // namespace tav::vpc

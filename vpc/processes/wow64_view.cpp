@@ -1,17 +1,15 @@
 #include "vpc/processes/wow64_view.h"
 
-#include <atomic>
 #include <cstdlib>
 
 #include "platform/text.h"
+#include "vpc/current_pc.h"
+#include "vpc/processes/wow64_state.h"
 #include "vpc/virtual_pc.h"
 
 namespace tav::vpc {
 
 namespace {
-
-std::atomic<bool> g_native{false};
-thread_local bool t_redirection_disabled = false;
 
 // Folders below System32 that WOW64 leaves alone.
 constexpr std::string_view kExempt[] = {"CATROOT", "CATROOT2", "DRIVERSTORE", "DRIVERS\\ETC",
@@ -20,20 +18,15 @@ constexpr std::string_view kExempt[] = {"CATROOT", "CATROOT2", "DRIVERSTORE", "D
 }  // namespace
 
 bool ProcessUnderWow64() {
-  if (g_native.load()) return false;
+  if (Wow64State::ProcessIsNative()) return false;
   if (const char* env = std::getenv("TAVROLIN_NATIVE_PROCESS"); env && *env == '1') return false;
-  return VirtualPc::Current().facts().is_64bit;
+  return CurrentPc::Get().facts().is_64bit;
 }
-
-void SetProcessIsNative() { g_native = true; }
-
-bool RedirectionDisabled() { return t_redirection_disabled; }
-void SetRedirectionDisabled(bool disabled) { t_redirection_disabled = disabled; }
 
 std::string ApplyRedirection(std::string_view path) {
   std::string result(path);
-  if (t_redirection_disabled || !ProcessUnderWow64()) return result;
-  const std::string windows = VirtualPc::Current().facts().windows_dir;
+  if (Wow64State::ThreadRedirectionDisabled() || !ProcessUnderWow64()) return result;
+  const std::string windows = CurrentPc::Get().facts().windows_dir;
   if (!StartsWithIgnoreCase(path, windows) || path.size() <= windows.size() ||
       path[windows.size()] != '\\') {
     return result;

@@ -10,12 +10,9 @@
 namespace tav::vpc {
 
 // Whether this process is a 32-bit program under WOW64 (the default for the
-// program on a 64-bit PC); the tools declare themselves native.
+// program on a 64-bit PC); the tools declare themselves native
+// (Wow64State::DeclareProcessNative, wow64_state.h).
 bool ProcessUnderWow64();
-void SetProcessIsNative();
-
-bool RedirectionDisabled();
-void SetRedirectionDisabled(bool disabled);
 
 // The path the process really reaches: System32 → SysWOW64 and Sysnative →
 // System32 for a redirected thread; unchanged otherwise.

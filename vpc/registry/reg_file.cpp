@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "platform/win_errors.h"
 #include "vpc/code_page.h"
+#include "vpc/current_pc.h"
 #include "vpc/machine_transaction.h"
 #include "vpc/registry/registry_store.h"
 
@@ -170,7 +171,7 @@ std::vector<std::string> LogicalLines(std::string_view text) {
 }  // namespace
 
 bool ExportRegText(RegRoot root, std::string_view path, std::string* text, std::string* error) {
-  RegistryStore store(VirtualPc::Current());
+  RegistryStore store(CurrentPc::Get());
   int64_t id = 0;
   if (store.FindKey(RegistryStore::RootId(root), path, &id) != win_error::kSuccess) {
     *error = "The system was unable to find the specified registry key or value.";
@@ -184,7 +185,7 @@ bool ExportRegText(RegRoot root, std::string_view path, std::string* text, std::
 }
 
 bool ImportRegText(std::string_view text, std::string* error) {
-  VirtualPc& pc = VirtualPc::Current();
+  VirtualPc& pc = CurrentPc::Get();
   RegistryStore store(pc);
   const std::vector<std::string> lines = LogicalLines(text);
   size_t index = 0;
@@ -302,7 +303,7 @@ std::string DecodeRegFile(std::string_view bytes) {
   }
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
   if (bytes.rfind("REGEDIT4", 0) == 0)
-    return CodePageToUtf8(VirtualPc::Current().facts().ansi_code_page, bytes);
+    return CodePageToUtf8(CurrentPc::Get().facts().ansi_code_page, bytes);
   return std::string(bytes);
 }
 
