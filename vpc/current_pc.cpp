@@ -25,8 +25,24 @@ std::vector<std::unique_ptr<VirtualPc>> g_pcs;  // every PC this process used
 
 [[noreturn]] void Fatal(const std::string& message) {
   std::fprintf(stderr, "tavrolin: virtual PC: %s\n", message.c_str());
-  std::fflush(stderr);
-  std::abort();
+  std::fflush(nullptr);
+  // No exit handlers: other threads may be running already.
+  std::_Exit(1);
+}
+
+// Makes a PC at root when the folder is missing or empty; false with a
+// reason for a folder that holds something else.
+bool MakeIfNew(const std::string& root, std::string* error) {
+  std::error_code ec;
+  if (fs::exists(fs::path(root) / "machine.json", ec))
+    return true;
+  if (fs::exists(root, ec) && !fs::is_empty(root, ec)) {
+    *error = root +
+             " is not a virtual PC (no machine.json) and not empty: name an empty or missing "
+             "folder to make a new PC there";
+    return false;
+  }
+  return VirtualPc::Create(root, VirtualPc::DefaultProfile(), error);
 }
 
 // Makes pc the current one (g_mutex held).
@@ -46,22 +62,11 @@ VirtualPc& CurrentPc::Get() {
     return *pc;
   std::lock_guard<std::mutex> lock(g_mutex);
   if (!g_current.load()) {
-    std::string root;
-    if (const char* env = std::getenv("TAVROLIN_MACHINE"); env && *env) {
-      root = env;
-    } else {
-      root = VirtualPc::DefaultRoot();
-    }
-    std::error_code ec;
-    const bool exists = fs::exists(fs::path(root) / "machine.json", ec);
+    const char* env = std::getenv("TAVROLIN_MACHINE");
+    const std::string root = env && *env ? std::string(env) : VirtualPc::DefaultRoot();
     std::string error;
-    if (!exists) {
-      const bool empty_or_missing = !fs::exists(root, ec) || fs::is_empty(root, ec);
-      if (!empty_or_missing)
-        Fatal(root + " is not a virtual PC (no machine.json)");
-      if (!VirtualPc::Create(root, VirtualPc::DefaultProfile(), &error))
-        Fatal(error);
-    }
+    if (!MakeIfNew(root, &error))
+      Fatal(error);
     std::unique_ptr<VirtualPc> pc = VirtualPc::Open(root, &error);
     if (!pc)
       Fatal(error);
@@ -77,6 +82,10 @@ bool CurrentPc::Use(const std::string& root, std::string* error) {
   std::lock_guard<std::mutex> lock(g_mutex);
   MakeCurrent(std::move(pc));
   return true;
+}
+
+bool CurrentPc::UseOrMake(const std::string& root, std::string* error) {
+  return MakeIfNew(root, error) && Use(root, error);
 }
 
 }  // namespace tav::vpc

@@ -14,8 +14,10 @@ namespace tav::vpc_tool {
 
 namespace {
 
-// Opens the PC named by --machine or TAVROLIN_MACHINE up front, so that a
-// wrong folder is reported plainly instead of aborting inside a command.
+// Opens the PC named by --machine or TAVROLIN_MACHINE up front, by the rule
+// every program follows (a missing or empty folder is made into a PC), so
+// that a wrong folder is reported plainly instead of ending the process
+// inside a command.
 bool UseMachine(const std::string& machine) {
   std::string root = machine;
   if (root.empty()) {
@@ -26,7 +28,7 @@ bool UseMachine(const std::string& machine) {
   if (root.empty())
     return true;  // the default PC, made on first use
   std::string error;
-  if (vpc::CurrentPc::Use(root, &error))
+  if (vpc::CurrentPc::UseOrMake(root, &error))
     return true;
   PrintErrorLine("tavrolin-vpc: " + error);
   return false;
