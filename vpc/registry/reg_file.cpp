@@ -139,6 +139,11 @@ bool ParseQuoted(std::string_view text, size_t* i, std::string* out) {
   return false;
 }
 
+bool Why(std::string* why, const char* text) {
+  *why = text;
+  return false;
+}
+
 std::vector<std::string> LogicalLines(std::string_view text) {
   std::vector<std::string> lines;
   std::string current;
@@ -166,6 +171,93 @@ std::vector<std::string> LogicalLines(std::string_view text) {
     if (end == text.size()) break;
   }
   return lines;
+}
+
+// The data of a value line after its "=": a quoted text, dword:, hex: or
+// hex(N):. False with the reason.
+bool ParseValueData(std::string_view data, RegValue* value, std::string* why) {
+  if (!data.empty() && data[0] == '"') {
+    size_t j = 0;
+    std::string textual;
+    if (!ParseQuoted(data, &j, &textual)) return Why(why, "unterminated text");
+    *value = RegValue::String(textual);
+    return true;
+  }
+  if (data.rfind("dword:", 0) == 0) {
+    uint32_t number = 0;
+    if (!ParseHexNumber(data.substr(6), &number)) return Why(why, "bad dword");
+    *value = RegValue::Dword(number);
+    return true;
+  }
+  if (data.rfind("hex", 0) != 0) return Why(why, "unknown value form");
+  const size_t colon = data.find(':');
+  if (colon == std::string_view::npos) return Why(why, "bad hex value");
+  uint32_t type = static_cast<uint32_t>(RegType::kBinary);
+  if (data.size() > 3 && data[3] == '(') {
+    const size_t close = data.find(')');
+    if (close == std::string_view::npos || close > colon ||
+        !ParseHexNumber(data.substr(4, close - 4), &type)) {
+      return Why(why, "bad hex type");
+    }
+  } else if (colon != 3) {
+    return Why(why, "bad hex value");
+  }
+  value->type = static_cast<RegType>(type);
+  if (!ParseHexBytes(data.substr(colon + 1), &value->data)) return Why(why, "bad hex bytes");
+  return true;
+}
+
+// A key line, "[path]" or "[-path]": the key is created (and values go to it)
+// or deleted (and the values that follow are ignored).
+bool ApplyKeyLine(RegistryStore& store, const std::string& line, int64_t* key, bool* have_key,
+                  std::string* why) {
+  const size_t close = line.rfind(']');
+  if (close == std::string::npos) return Why(why, "a key line must end with ]");
+  std::string path = line.substr(1, close - 1);
+  const bool remove = !path.empty() && path[0] == '-';
+  if (remove) path.erase(0, 1);
+  const size_t slash = path.find('\\');
+  RegRoot root;
+  if (!ParseRegRoot(path.substr(0, slash), &root)) return Why(why, "unknown root key");
+  const std::string sub = slash == std::string::npos ? "" : path.substr(slash + 1);
+  if (!store.WriteAllowed(root)) return Why(why, "access is denied");
+  *have_key = !remove;
+  if (!remove) {
+    if (store.CreateKey(RegistryStore::RootId(root), sub, key, nullptr) != 0)
+      return Why(why, "cannot create the key");
+    return true;
+  }
+  // A root key cannot be deleted; regedit skips the line.
+  int64_t id = 0;
+  if (!sub.empty() && store.FindKey(RegistryStore::RootId(root), sub, &id) == 0)
+    store.DeleteTree(id, true);
+  return true;
+}
+
+// A value line, "name"=data or @=data; data "-" deletes the value.
+bool ApplyValueLine(RegistryStore& store, int64_t key, const std::string& line, std::string* why) {
+  size_t i = 0;
+  std::string name;
+  if (line[0] == '@') {
+    i = 1;
+  } else if (line[0] == '"') {
+    if (!ParseQuoted(line, &i, &name)) return Why(why, "unterminated value name");
+  } else {
+    return Why(why, "a value line must start with a quoted name or @");
+  }
+  while (i < line.size() && line[i] == ' ') ++i;
+  if (i >= line.size() || line[i] != '=') return Why(why, "expected =");
+  ++i;
+  while (i < line.size() && line[i] == ' ') ++i;
+  const std::string_view data = std::string_view(line).substr(i);
+  if (data == "-") {
+    store.DeleteValue(key, name);
+    return true;
+  }
+  RegValue value;
+  if (!ParseValueData(data, &value, why)) return false;
+  if (store.SetValue(key, name, value) != 0) return Why(why, "cannot write the value");
+  return true;
 }
 
 }  // namespace
@@ -197,88 +289,17 @@ bool ImportRegText(std::string_view text, std::string* error) {
   MachineTransaction transaction(pc);
   int64_t key = 0;
   bool have_key = false;
-  auto fail = [&](size_t line_index, const std::string& why) {
-    *error = "line " + std::to_string(line_index + 1) + ": " + why;
-    return false;
-  };
   for (++index; index < lines.size(); ++index) {
     const std::string& line = lines[index];
     if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
-      const size_t close = line.rfind(']');
-      if (close == std::string::npos) return fail(index, "a key line must end with ]");
-      std::string path = line.substr(1, close - 1);
-      const bool remove = !path.empty() && path[0] == '-';
-      if (remove) path.erase(0, 1);
-      const size_t slash = path.find('\\');
-      RegRoot root;
-      if (!ParseRegRoot(path.substr(0, slash), &root)) return fail(index, "unknown root key");
-      const std::string sub = slash == std::string::npos ? "" : path.substr(slash + 1);
-      if (!store.WriteAllowed(root)) return fail(index, "access is denied");
-      if (remove) {
-        // A root key cannot be deleted; regedit skips the line.
-        int64_t id = 0;
-        if (!sub.empty() && store.FindKey(RegistryStore::RootId(root), sub, &id) == 0) {
-          store.DeleteTree(id, true);
-        }
-        have_key = false;
-      } else {
-        if (store.CreateKey(RegistryStore::RootId(root), sub, &key, nullptr) != 0) {
-          return fail(index, "cannot create the key");
-        }
-        have_key = true;
-      }
-      continue;
+    std::string why;
+    // Values of a deleted or missing key are ignored.
+    const bool applied = line[0] == '[' ? ApplyKeyLine(store, line, &key, &have_key, &why)
+                                        : !have_key || ApplyValueLine(store, key, line, &why);
+    if (!applied) {
+      *error = "line " + std::to_string(index + 1) + ": " + why;
+      return false;
     }
-    if (!have_key) continue;  // values of a deleted or missing key are ignored
-    size_t i = 0;
-    std::string name;
-    if (line[0] == '@') {
-      i = 1;
-    } else if (line[0] == '"') {
-      if (!ParseQuoted(line, &i, &name)) return fail(index, "unterminated value name");
-    } else {
-      return fail(index, "a value line must start with a quoted name or @");
-    }
-    while (i < line.size() && line[i] == ' ') ++i;
-    if (i >= line.size() || line[i] != '=') return fail(index, "expected =");
-    ++i;
-    while (i < line.size() && line[i] == ' ') ++i;
-    const std::string_view data = std::string_view(line).substr(i);
-    RegValue value;
-    if (data == "-") {
-      store.DeleteValue(key, name);
-      continue;
-    }
-    if (!data.empty() && data[0] == '"') {
-      size_t j = 0;
-      std::string textual;
-      if (!ParseQuoted(data, &j, &textual)) return fail(index, "unterminated text");
-      value = RegValue::String(textual);
-    } else if (data.rfind("dword:", 0) == 0) {
-      uint32_t number = 0;
-      if (!ParseHexNumber(data.substr(6), &number))
-        return fail(index, "bad dword");
-      value = RegValue::Dword(number);
-    } else if (data.rfind("hex", 0) == 0) {
-      size_t colon = data.find(':');
-      if (colon == std::string_view::npos) return fail(index, "bad hex value");
-      uint32_t type = static_cast<uint32_t>(RegType::kBinary);
-      if (data.size() > 3 && data[3] == '(') {
-        const size_t close = data.find(')');
-        if (close == std::string_view::npos || close > colon ||
-            !ParseHexNumber(data.substr(4, close - 4), &type)) {
-          return fail(index, "bad hex type");
-        }
-      } else if (colon != 3) {
-        return fail(index, "bad hex value");
-      }
-      value.type = static_cast<RegType>(type);
-      if (!ParseHexBytes(data.substr(colon + 1), &value.data)) return fail(index, "bad hex bytes");
-    } else {
-      return fail(index, "unknown value form");
-    }
-    if (store.SetValue(key, name, value) != 0) return fail(index, "cannot write the value");
   }
   transaction.Commit();
   return true;

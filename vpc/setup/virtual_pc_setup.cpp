@@ -93,13 +93,12 @@ void SeedRegistry(VirtualPc* pc) {
   transaction.Commit();
 }
 
-}  // namespace
-
-bool SetUpNewMachine(VirtualPc* pc, std::string* error) {
-  const MachineFacts& f = pc->facts();
+// The drives' folders and Windows' own folders of a new PC.
+bool MakeFolders(const VirtualPc& pc, std::string* error) {
+  const MachineFacts& f = pc.facts();
   std::error_code ec;
-  for (const Drive& d : f.drives) fs::create_directories(pc->DriveRoot(d.letter), ec);
-  if (pc->DriveRoot(f.windows_dir[0]).empty()) {
+  for (const Drive& d : f.drives) fs::create_directories(pc.DriveRoot(d.letter), ec);
+  if (pc.DriveRoot(f.windows_dir[0]).empty()) {
     *error = "the Windows folder " + f.windows_dir + " is on a drive the PC does not have";
     return false;
   }
@@ -129,9 +128,13 @@ bool SetUpNewMachine(VirtualPc* pc, std::string* error) {
     folders.push_back(f.program_files_x86_dir);
     folders.push_back(f.program_files_x86_dir + "\\Common Files");
   }
-  for (const std::string& folder : folders) fs::create_directories(HostOf(*pc, folder), ec);
+  for (const std::string& folder : folders) fs::create_directories(HostOf(pc, folder), ec);
+  return true;
+}
 
-  // System programs that the PC's tool carries out.
+// System programs that the PC's tool carries out.
+bool WriteSystemPrograms(const VirtualPc& pc, std::string* error) {
+  const MachineFacts& f = pc.facts();
   struct Builtin {
     const char* file;
     const char* name;
@@ -141,44 +144,54 @@ bool SetUpNewMachine(VirtualPc* pc, std::string* error) {
   if (f.is_64bit) system_folders.push_back(f.windows_dir + "\\SysWOW64");
   for (const std::string& folder : system_folders) {
     for (const Builtin& b : builtins) {
-      if (!WriteFile(HostOf(*pc, folder + "\\" + b.file),
+      if (!WriteFile(HostOf(pc, folder + "\\" + b.file),
                      std::string("#!tavrolin-vpc builtin ") + b.name + "\n", error)) {
         return false;
       }
     }
   }
-  if (!WriteFile(HostOf(*pc, f.windows_dir + "\\regedit.exe"), "#!tavrolin-vpc builtin regedit\n",
-                 error)) {
-    return false;
-  }
+  return WriteFile(HostOf(pc, f.windows_dir + "\\regedit.exe"), "#!tavrolin-vpc builtin regedit\n",
+                   error);
+}
 
-  // The installed product, unless the profile says it is not installed.
-  const nlohmann::json program = pc->profile().value("program", nlohmann::json::object());
-  if (program.value("installed", true)) {
-    const std::string folder = f.program_path.substr(0, f.program_path.rfind('\\'));
-    if (!WriteFile(HostOf(*pc, f.program_path), "#!tavrolin-program tavrolin\n", error)) return false;
-    // The program's archive library; on this platform the archive code is
-    // linked in, the file marks an intact installation.
-    if (!WriteFile(HostOf(*pc, folder + "\\7z.dll"), "archive library\n", error)) return false;
-    if (f.is_64bit &&
-        !WriteFile(HostOf(*pc, folder + "\\stub64.exe"), "#!tavrolin-program tavrolin-stub64\n",
-                   error)) {
-      return false;
-    }
-  }
+// The installed product, unless the profile says it is not installed.
+bool WriteProductFiles(const VirtualPc& pc, std::string* error) {
+  const MachineFacts& f = pc.facts();
+  const nlohmann::json program = pc.profile().value("program", nlohmann::json::object());
+  if (!program.value("installed", true)) return true;
+  const std::string folder = f.program_path.substr(0, f.program_path.rfind('\\'));
+  if (!WriteFile(HostOf(pc, f.program_path), "#!tavrolin-program tavrolin\n", error)) return false;
+  // The program's archive library; on this platform the archive code is
+  // linked in, the file marks an intact installation.
+  if (!WriteFile(HostOf(pc, folder + "\\7z.dll"), "archive library\n", error)) return false;
+  return !f.is_64bit ||
+         WriteFile(HostOf(pc, folder + "\\stub64.exe"), "#!tavrolin-program tavrolin-stub64\n",
+                   error);
+}
 
-  SeedRegistry(pc);
-  if (!ImportDeviceProfile(pc, pc->profile(), error)) return false;
-  if (auto it = pc->profile().find("registry"); it != pc->profile().end()) {
-    if (!ApplyRegistryList(pc, *it, error)) return false;
-  }
-
+// The PC has been running for the profile's uptime when it is made.
+void SetBootTime(VirtualPc* pc) {
   const auto os = pc->profile().value("os", nlohmann::json::object());
   const uint64_t uptime_ms = os.value("uptime_seconds", uint64_t{3600}) * 1000;
   using namespace std::chrono;
   const uint64_t now =
       static_cast<uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
   pc->SetBootTimeMs(now - uptime_ms);
+}
+
+}  // namespace
+
+bool SetUpNewMachine(VirtualPc* pc, std::string* error) {
+  if (!MakeFolders(*pc, error) || !WriteSystemPrograms(*pc, error) ||
+      !WriteProductFiles(*pc, error)) {
+    return false;
+  }
+  SeedRegistry(pc);
+  if (!ImportDeviceProfile(pc, pc->profile(), error)) return false;
+  if (auto it = pc->profile().find("registry"); it != pc->profile().end()) {
+    if (!ApplyRegistryList(pc, *it, error)) return false;
+  }
+  SetBootTime(pc);
   return true;
 }
 
