@@ -1,5 +1,7 @@
 #include "tools/service/service_server.h"
 
+#include <chrono>
+
 #include "tools/service/admin_handlers.h"
 #include "tools/service/package_download.h"
 #include "tools/service/proxy_gate.h"
@@ -89,12 +91,26 @@ int ServiceServer::Bind(std::string* error) {
 }
 
 bool ServiceServer::Run() {
-  return server_.listen_after_bind();
+  const bool served = server_.listen_after_bind();
+  {
+    std::lock_guard<std::mutex> lock(run_mutex_);
+    run_ended_ = true;
+  }
+  run_ended_changed_.notify_all();
+  return served;
 }
 
 void ServiceServer::Stop() {
   stop_.Set();
-  server_.stop();
+  // The library stops only a server that listens already, and tells of no
+  // start: a stop signal right after the first line (the port is bound,
+  // the listening loop not yet running) would be lost and the service would
+  // never end. The stop waits for the loop to run, or for Run to end.
+  std::unique_lock<std::mutex> lock(run_mutex_);
+  while (!run_ended_ && !server_.is_running())
+    run_ended_changed_.wait_for(lock, std::chrono::milliseconds(5));
+  if (!run_ended_)
+    server_.stop();
 }
 
 }  // namespace tav::service

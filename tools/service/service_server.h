@@ -5,7 +5,9 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "tools/service/access_log.h"
@@ -27,6 +29,7 @@ class ServiceServer {
   int Bind(std::string* error);
   // Serves until Stop.
   bool Run();
+  // From any thread, also before Run has begun to listen.
   void Stop();
 
  private:
@@ -40,6 +43,9 @@ class ServiceServer {
   AccessLog access_log_;
   UploadStore uploads_;
   StopSignal stop_;
+  std::mutex run_mutex_;
+  std::condition_variable run_ended_changed_;
+  bool run_ended_ = false;  // guarded by run_mutex_
   httplib::Server server_;
 };
 
