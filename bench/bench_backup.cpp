@@ -33,8 +33,8 @@
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/text_utils.h"
-#include "platform/linux/virtual_pc.h"
 #include "platform/registry.h"
+#include "tests/support/pc_setup.h"
 
 namespace tav::bench {
 namespace {
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
   using namespace tav;
   using namespace tav::bench;
   // A 32-bit Windows: the program sees its system folder as it is.
-  nlohmann::json profile = nlohmann::json::parse(platform::vpc::VirtualPc::DefaultProfile());
+  nlohmann::json profile = nlohmann::json::parse(testing::DefaultProfileText());
   profile["os"]["64bit"] = false;
   BenchMachine machine(profile.dump());
   if (!machine.ok())

@@ -11,9 +11,10 @@
 #include "backup/restore_run.h"
 #include "core/file_utils.h"
 #include "platform/file_system.h"
-#include "platform/linux/virtual_pc.h"
 #include "tests/backup/backup_fixture.h"
 #include "tests/backup/saved_backup.h"
+#include "vpc/current_pc.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::testing {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(RestorePagesTest, AZipDriverLeftUnpackedIsUnpackedAfresh) {
   EXPECT_EQ(ReadMachineFile(target), "from the archive");
   EXPECT_FALSE(platform::DirectoryExists(backup_folder() + "Mine\\Zipped"));
   EXPECT_TRUE(platform::FileExists(backup_folder() + "Mine\\Zipped.zip"));
-  EXPECT_EQ(platform::vpc::VirtualPc::Current().State("reboot_requested"), "1");
+  EXPECT_EQ(vpc::CurrentPc::Get().State("reboot_requested"), "1");
 }
 
 TEST_F(RestorePagesTest, ARunThatSkipsEveryDriverOffersNoReboot) {
@@ -215,7 +216,7 @@ TEST_F(RestorePagesTest, ARunThatSkipsEveryDriverOffersNoReboot) {
   Restore("Mine", {"NoLog", "Short"});
   EXPECT_THAT(Statuses(), ElementsAre("NoLog: Skipped", "Short: Skipped"));
   EXPECT_THAT(dialogs_.TakeInformations(), ElementsAre("0 driver(s) was successfully restored!"));
-  EXPECT_EQ(platform::vpc::VirtualPc::Current().State("reboot_requested"), "");
+  EXPECT_EQ(vpc::CurrentPc::Get().State("reboot_requested"), "");
 }
 
 TEST_F(RestorePagesTest, CancelStopsTheCopiesButImportsTheDriverInProgress) {
