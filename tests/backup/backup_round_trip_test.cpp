@@ -2,10 +2,10 @@
 // drivers' files and registry keys, then a restore of the whole backup:
 // the PC's driver files and device keys are exactly as they were. Once
 // with folders and once with zip archives.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 
 #include "backup/backup_devices_page.h"
 #include "backup/backup_options_page.h"
@@ -25,6 +25,7 @@ using platform::RegAccess;
 using platform::RegistryKey;
 using platform::RegRoot;
 using platform::RegValue;
+using ::testing::HasSubstr;
 
 // Every value below a key: "path|name" → type and data.
 using RegistrySnapshot = std::map<std::string, std::pair<uint32_t, std::vector<uint8_t>>>;
@@ -74,31 +75,6 @@ std::string Differences(const Map& before, const Map& after) {
 
 class BackupRoundTripTest : public BackupFixture, public ::testing::WithParamInterface<BackupType> {
  protected:
-  // Every INF the device list names gets a text that names a driver file
-  // in System32\drivers and a helper library in System32 (both native), and
-  // a catalogue file in the "inf" folder.
-  std::set<std::string> InstallDriverFiles() {
-    std::set<std::string> infs;
-    const TMemIniFile& list = pages().DeviceList();
-    for (const std::string& section : list.ReadSections()) {
-      const std::string inf = list.ReadString(section, "InfPath", "");
-      if (!inf.empty())
-        infs.insert(inf);
-    }
-    for (const std::string& inf : infs) {
-      const std::string stem = inf.substr(0, inf.rfind('.'));
-      WriteInf(inf, "[Version]\r\nSignature=\"$Windows NT$\"\r\nCatalogFile=" + stem +
-                        ".cat\r\n\r\n[Drivers.CopyFiles]\r\n" + stem + ".sys,,,0x00000010\r\n" +
-                        stem +
-                        "co.dll\r\n\r\n[Drivers.AddReg]\r\nHKR,,CoInstallers32,0x00010000,\"" +
-                        stem + "co.dll,CoInstallerEntry\"\r\n");
-      WriteMachineFile(windows() + "System32\\drivers\\" + stem + ".sys", "driver " + stem);
-      WriteMachineFile(windows() + "System32\\" + stem + "co.dll", "library " + stem);
-      WriteMachineFile(windows() + "inf\\" + stem + ".cat", "catalogue " + stem);
-    }
-    return infs;
-  }
-
   void BackUpEverything(BackupType type) {
     BackupDevicesPage devices(pages());
     devices.Enter();
@@ -112,6 +88,8 @@ class BackupRoundTripTest : public BackupFixture, public ::testing::WithParamInt
     BackupRun run(pages(), devices, options);
     ASSERT_EQ(run.Run(), BackupRun::Outcome::kCompleted);
     EXPECT_EQ(static_cast<int>(run.rows().size()), devices.RowCount());
+    // Beyond the two registry exports each, the drivers' own files.
+    EXPECT_GT(run.files_copied(), 3 * devices.RowCount());
   }
 
   void RestoreEverything() {
@@ -133,20 +111,28 @@ class BackupRoundTripTest : public BackupFixture, public ::testing::WithParamInt
 };
 
 TEST_P(BackupRoundTripTest, RestoreGivesBackTheSavedFilesAndKeys) {
+  // The PC holds the INFs its drivers came from and the files they name.
   pages().GetDeviceList();
-  const std::set<std::string> infs = InstallDriverFiles();
-  ASSERT_GT(infs.size(), 30u);
   const std::string windows_host = MachineHostPath(pc_, windows());
   const auto files_before = FilesBelow(windows_host);
   const RegistrySnapshot keys_before = DeviceKeys();
 
   BackUpEverything(GetParam());
+  if (GetParam() == BackupType::kFolders) {
+    EXPECT_THAT(pc_.ReadFile(backup_folder() + "Everything\\PCI bus\\Log.txt"),
+                HasSubstr("\r\n[Files]\r\nC:\\Windows\\inf\\machine.inf\r\n"
+                          "C:\\Windows\\Sysnative\\drivers\\pci.sys\r\n"));
+  }
   EXPECT_EQ(dialogs_.TakeInformations(), std::vector<std::string>());
   EXPECT_EQ(FilesBelow(windows_host), files_before) << "the backup changed the PC";
 
-  // Changed in place (same size), removed, and keys changed or lost.
-  WriteMachineFile(windows() + "System32\\drivers\\usbport.sys", "DRIVER usbport");
-  WriteMachineFile(windows() + "System32\\netrasaco.dll", "changed library netrasa");
+  // Changed in place (same size), changed, removed, and keys changed or lost.
+  const std::string pci = windows() + "System32\\drivers\\pci.sys";
+  std::string patched = ReadMachineFile(pci);
+  ASSERT_GT(patched.size(), 100u);
+  patched[100] ^= 0x20;
+  WriteMachineFile(pci, patched);
+  WriteMachineFile(windows() + "System32\\WdfCoInstaller01009.dll", "another library");
   std::filesystem::remove(MachineHostPath(pc_, windows() + "System32\\drivers\\disk.sys"));
   std::filesystem::remove(MachineHostPath(pc_, windows() + "inf\\machine.inf"));
   {
