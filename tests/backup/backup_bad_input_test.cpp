@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "backup/backup_catalogue.h"
 #include "backup/backup_deletion_page.h"
 #include "backup/backup_devices_page.h"
@@ -32,15 +35,24 @@ constexpr const char* kConfirm = "Are you sure to wish you restore the driver(s)
 
 class BackupBadInputTest : public BackupFixture {
  protected:
+  explicit BackupBadInputTest(const nlohmann::json& overrides = nlohmann::json::object())
+      : BackupFixture(overrides) {}
+
   std::string Catalogue() const { return pc_.ReadFile(backup_folder() + "Backups.ini"); }
 
-  BackupRun::Outcome BackUpFirstDevice(const std::string& name) {
+  BackupRun::Outcome BackUpFirstDevice(const std::string& name,
+                                       BackupType type = BackupType::kFolders,
+                                       bool all = false) {
     devices_ = std::make_unique<BackupDevicesPage>(pages());
     devices_->Enter();
-    devices_->SetChecked({0, 0}, true);
+    if (all)
+      devices_->CheckAll(true);
+    else
+      devices_->SetChecked({0, 0}, true);
     options_ = std::make_unique<BackupOptionsPage>(pages());
-    options_->Enter(1);
+    options_->Enter(devices_->CheckedCount());
     options_->SetName(name);
+    options_->SetType(type);
     if (!options_->CreateBackup())
       return BackupRun::Outcome::kFailed;
     BackupRun run(pages(), *devices_, *options_);
@@ -201,6 +213,75 @@ TEST_F(BackupBadInputTest, RegistryExportsNamingOtherKeysAreRefused) {
   EXPECT_NE(run.QueryValue("Planted", &value), 0);
   EXPECT_FALSE(MachineFileExists(drivers + "p.sys"));
   EXPECT_THAT(pauses_, IsEmpty());
+}
+
+// A PC with a write-protected drive E and a small drive F, each holding a
+// backup folder.
+class BackupDriveTest : public BackupBadInputTest {
+ protected:
+  static constexpr uint64_t kSmallDriveBytes = 256 * 1024;
+  BackupDriveTest()
+      : BackupBadInputTest({{"drives",
+                             {{{"letter", "C"}},
+                              {{"letter", "E"}, {"read_only", true}},
+                              {{"letter", "F"}, {"size", kSmallDriveBytes}}}}}) {}
+
+  void UseBackupFolder(const std::string& folder) {
+    OpenPages([&](BackupEnvironment* environment) { environment->backup_folder = folder; });
+  }
+  // Fills the drive (as other programs would) up to the given free bytes.
+  void LeaveFree(char drive, uint64_t free_bytes) {
+    const std::string root = pc_.root() + "/drives/" + std::string(1, drive);
+    uint64_t used = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      if (entry.is_regular_file())
+        used += entry.file_size();
+    }
+    ASSERT_LT(used + free_bytes, kSmallDriveBytes);
+    std::ofstream(root + "/filler.bin", std::ios::binary)
+        << std::string(kSmallDriveBytes - used - free_bytes, 'f');
+  }
+};
+
+TEST_F(BackupDriveTest, AWriteProtectedDriveIsRefusedBeforeAnythingIsWritten) {
+  const std::string catalogue = CatalogueSection("Old-A", "Old", "A", 0);
+  const std::string host = pc_.root() + "/drives/E/Backup";
+  std::filesystem::create_directories(host + "/Old/A");
+  std::ofstream(host + "/Backups.ini", std::ios::binary) << catalogue;
+  std::ofstream(host + "/Old/A/a.sys", std::ios::binary) << "a";
+  const auto before = FilesBelow(host);
+  UseBackupFolder("E:\\Backup\\");
+  WriteDeviceList({PcDevice("PCI bus", 0)});
+  EXPECT_EQ(BackUpFirstDevice("New"), BackupRun::Outcome::kFailed);
+  EXPECT_THAT(dialogs_.TakeInformations(),
+              ElementsAre("The backup cannot be written to \"E:\\Backup\\\": The media is write "
+                          "protected. Nothing was changed."));
+  EXPECT_EQ(FilesBelow(host), before);
+  EXPECT_FALSE(pages().busy());
+}
+
+TEST_F(BackupDriveTest, ABackupThatDoesNotFitIsRemovedAndTheOthersStay) {
+  UseBackupFolder("F:\\Backup\\");
+  WriteDeviceList({PcDevice("PCI bus", 0), PcDevice("System timer", 2),
+                   PcDevice("System CMOS/real time clock", 4), PcDevice("System speaker", 5)});
+  ASSERT_EQ(BackUpFirstDevice("First"), BackupRun::Outcome::kCompleted);
+  ASSERT_TRUE(dialogs_.TakeInformations().empty());
+  LeaveFree('F', 6000);
+  const std::string host = pc_.root() + "/drives/F/Backup";
+  const auto before = FilesBelow(host);
+  for (BackupType type : {BackupType::kFolders, BackupType::kZipArchives}) {
+    SCOPED_TRACE(type == BackupType::kFolders ? "folders" : "zips");
+    EXPECT_EQ(BackUpFirstDevice("Second", type, true), BackupRun::Outcome::kFailed);
+    const auto messages = dialogs_.TakeInformations();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_THAT(messages[0],
+                HasSubstr("The backup could not be written to \"F:\\Backup\\Second\\"));
+    EXPECT_THAT(messages[0], HasSubstr("There is not enough space on the disk. The unfinished "
+                                       "backup was removed"));
+    EXPECT_FALSE(platform::DirectoryExists("F:\\Backup\\Second"));
+    EXPECT_EQ(FilesBelow(host), before);
+    EXPECT_FALSE(pages().busy());
+  }
 }
 
 }  // namespace
