@@ -1,12 +1,11 @@
 #include "app/tavrolin_cli/terminal_dialogs.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "core/text_utils.h"
+#include "platform/terminal.h"
 
 namespace tav::cli {
 
@@ -24,7 +23,7 @@ constexpr LanguageText kInstallQuestion{"Panel3", "RestoreMessage4",
 }  // namespace
 
 bool TerminalCanAnswer() {
-  return isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+  return platform::CanAskOnTerminal();
 }
 
 void TerminalDialogs::BeforeOutput() {

@@ -1,9 +1,11 @@
 // tavrolin-cli's backup commands run as processes on a virtual PC: a backup
 // of named devices, the table of backups, a restore, a deletion, the
 // refusals, and Ctrl-C stopping a backup after asking.
+#include <errno.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 
 #include "platform/file_system.h"
+#include "platform/registry.h"
 #include "tests/support/temp_machine.h"
 #include "tests/tools/tool_run.h"
 
@@ -153,6 +156,108 @@ TEST_F(BackupCommandsTest, CtrlCAsksAsCancelDoesAndStopsTheBackup) {
   EXPECT_THAT(cli.output(), HasSubstr("Are you sure you wish to stop backup? Yes (Ctrl-C)\n"));
   EXPECT_THAT(cli.output(), HasSubstr("Driver backup was cancelled by user!"));
   EXPECT_THAT(cli.output(), Not(HasSubstr("successfully completed")));
+}
+
+// tavrolin-cli on a terminal of its own (a pseudo terminal), whose questions
+// the test answers as a user would type.
+class TerminalCli {
+ public:
+  TerminalCli(const std::string& machine, const std::vector<std::string>& args) {
+    // Everything the child needs is made before the fork: the test runs
+    // threads, and the child may only exec.
+    std::vector<std::string> command = {ToolsFolder() + "/tavrolin-cli"};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<std::string> env = {"TAVROLIN_MACHINE=" + machine};
+    for (char** e = environ; *e; ++e) {
+      if (std::string_view(*e).rfind("TAVROLIN_MACHINE=", 0) != 0)
+        env.emplace_back(*e);
+    }
+    std::vector<char*> argv, envp;
+    for (std::string& a : command)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    EXPECT_GT(pid_, 0);
+  }
+  ~TerminalCli() {
+    // A program still asking ends with its terminal.
+    if (master_ >= 0)
+      close(master_);
+    if (pid_ > 0)
+      waitpid(pid_, nullptr, 0);
+  }
+  // Reads until the output holds the text (true) or ends (false).
+  bool ReadUntil(const std::string& text) {
+    char buffer[4096];
+    while (output_.find(text, searched_) == std::string::npos) {
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0)
+        return false;  // EIO: the program ended and closed the terminal
+      output_.append(buffer, static_cast<size_t>(got));
+    }
+    searched_ = output_.find(text, searched_) + text.size();
+    return true;
+  }
+  void Type(const std::string& line) {
+    const std::string typed = line + "\n";
+    EXPECT_EQ(write(master_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  }
+  int Wait() {
+    ReadUntil("\x01");  // the rest of the output
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string output_;
+  size_t searched_ = 0;
+};
+
+TEST_F(BackupCommandsTest, OnATerminalTheFolderAndTheQuestionsAreAsked) {
+  TerminalCli backup(pc_.root(),
+                     {"backup", "--no-pause", "--choose-folder", "--name", "Asked", "PCI bus"});
+  ASSERT_TRUE(backup.ReadUntil("Choose folder [" + std::string(kBackupFolder) + "]: "))
+      << backup.output();
+  backup.Type("C:\\Saved drivers");
+  EXPECT_EQ(backup.Wait(), 0) << backup.output();
+  EXPECT_THAT(backup.output(), HasSubstr("Backup saved to: C:\\Saved drivers\\"));
+  EXPECT_TRUE(platform::FileExists("C:\\Saved drivers\\Asked\\PCI bus\\Enum.reg"));
+  // The chosen folder is the program's backup folder from now on.
+  platform::RegistryKey settings;
+  ASSERT_EQ(settings.Open(platform::RegRoot::kCurrentUser, "SOFTWARE\\Tavrolin",
+                          platform::RegAccess::kRead),
+            0);
+  platform::RegValue value;
+  ASSERT_EQ(settings.QueryValue("BackupPath", &value), 0);
+  EXPECT_EQ(value.AsString(), "C:\\Saved drivers\\");
+
+  // A question waits for y or n; other answers ask again.
+  TerminalCli restore(pc_.root(), {"restore", "Asked", "--all", "--no-pause"});
+  ASSERT_TRUE(restore.ReadUntil("Are you sure to wish you restore the driver(s)? "))
+      << restore.output();
+  ASSERT_TRUE(restore.ReadUntil("[y/n] "));
+  restore.Type("maybe");
+  ASSERT_TRUE(restore.ReadUntil("[y/n] ")) << restore.output();
+  restore.Type("y");
+  ASSERT_TRUE(restore.ReadUntil("1 driver(s) was successfully restored!")) << restore.output();
+  ASSERT_TRUE(restore.ReadUntil("Would you like to reboot your PC now? "));
+  ASSERT_TRUE(restore.ReadUntil("[y/n] "));
+  restore.Type("n");
+  EXPECT_EQ(restore.Wait(), 0) << restore.output();
 }
 
 }  // namespace
