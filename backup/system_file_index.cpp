@@ -21,13 +21,14 @@ void SystemFileIndex::Build(std::string_view windows_folder,
 }
 
 void SystemFileIndex::IndexSystemFiles(const std::string& folder, const ProcessMessagesHook& pump) {
-  std::vector<platform::FindData> entries;
-  platform::FindFiles(folder + "*.*", &entries);
+  // Names and kinds are all the index needs: no file's details are read.
+  std::vector<platform::FoundName> entries;
+  platform::FindFileNames(folder + "*.*", &entries);
   size_t folder_index = static_cast<size_t>(-1);
-  for (const platform::FindData& entry : entries) {
+  for (const platform::FoundName& entry : entries) {
     if (pump)
       pump();
-    if (entry.attributes & platform::file_attr::kDirectory) {
+    if (entry.is_directory) {
       if (entry.name != "." && entry.name != "..")
         IndexSystemFiles(folder + entry.name + "\\", pump);
       continue;

@@ -381,50 +381,98 @@ bool SplitPattern(std::string_view pattern, std::string* folder, std::string* ma
 
 }  // namespace
 
+namespace {
+
+// A folder's entries that match a pattern, in NTFS's name order.
+class FolderListing {
+ public:
+  struct Entry {
+    std::string folded;  // the sort key, made once per name
+    std::string name;
+    unsigned char type;  // d_type
+  };
+
+  ~FolderListing() {
+    if (dir_) closedir(dir_);
+  }
+
+  bool Read(std::string_view pattern, int32_t* error) {
+    std::string folder, mask;
+    if (!SplitPattern(pattern, &folder, &mask)) {
+      SetError(error, win_error::kPathNotFound);
+      return false;
+    }
+    native_ = NativeFromWindows(folder);
+    dir_ = native_.empty() ? nullptr : opendir(native_.c_str());
+    if (!dir_) {
+      SetError(error, win_error::kPathNotFound);
+      return false;
+    }
+    // "C:\dir\" names no file: FindFirstFile fails on a trailing separator.
+    if (mask.empty()) {
+      SetError(error, win_error::kFileNotFound);
+      return false;
+    }
+    // The root of a drive has no "." and ".." entries on Windows.
+    const bool drive_root = folder.size() == 3;
+    while (dirent* entry = readdir(dir_)) {
+      const std::string_view name = entry->d_name;
+      if (drive_root && (name == "." || name == "..")) continue;
+      if (!vpc::MatchesFilePattern(mask, name)) continue;
+      entries_.push_back({FoldCase(name), std::string(name), entry->d_type});
+    }
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
+    return true;
+  }
+
+  const std::vector<Entry>& entries() const { return entries_; }
+  const std::string& native() const { return native_; }
+  // Entries are looked at relative to the open folder: no path walk per file.
+  bool Stat(const Entry& entry, struct stat* st) const {
+    return fstatat(dirfd(dir_), entry.name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+
+ private:
+  std::string native_;
+  DIR* dir_ = nullptr;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
 bool FindFiles(std::string_view pattern, std::vector<FindData>* found, int32_t* error) {
   found->clear();
-  std::string folder, mask;
-  if (!SplitPattern(pattern, &folder, &mask)) {
-    SetError(error, win_error::kPathNotFound);
-    return false;
-  }
-  const std::string native = NativeFromWindows(folder);
-  DIR* dir = native.empty() ? nullptr : opendir(native.c_str());
-  if (!dir) {
-    SetError(error, win_error::kPathNotFound);
-    return false;
-  }
-  // "C:\dir\" names no file: FindFirstFile fails on a trailing separator.
-  if (mask.empty()) {
-    closedir(dir);
-    SetError(error, win_error::kFileNotFound);
-    return false;
-  }
-  // The root of a drive has no "." and ".." entries on Windows.
-  const bool drive_root = folder.size() == 3;
-  std::vector<std::string> names;
-  while (dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (drive_root && (name == "." || name == ".."))
-      continue;
-    names.emplace_back(name);
-  }
-  closedir(dir);
-  // NTFS lists a folder in name order; the drive folders follow that.
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return FoldCase(a) < FoldCase(b); });
-  for (const std::string& name : names) {
-    if (!vpc::MatchesFilePattern(mask, name))
-      continue;
-    const std::string child = native + "/" + name;
+  FolderListing listing;
+  if (!listing.Read(pattern, error)) return false;
+  for (const FolderListing::Entry& entry : listing.entries()) {
     struct stat st;
-    if (lstat(child.c_str(), &st) != 0) continue;
+    if (!listing.Stat(entry, &st)) continue;
     FindData data;
-    data.name = name;
-    data.attributes = AttributesOf(child, st);
+    data.name = entry.name;
+    // Only a link needs its own path (for its target's kind).
+    data.attributes = AttributesOf(
+        S_ISLNK(st.st_mode) ? listing.native() + "/" + entry.name : listing.native(), st);
     data.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     data.last_write_time = ToFileTime(st.st_mtim);
     found->push_back(std::move(data));
+  }
+  return true;
+}
+
+bool FindFileNames(std::string_view pattern, std::vector<FoundName>* found, int32_t* error) {
+  found->clear();
+  FolderListing listing;
+  if (!listing.Read(pattern, error)) return false;
+  for (const FolderListing::Entry& entry : listing.entries()) {
+    bool is_directory = entry.type == DT_DIR;
+    if (entry.type == DT_UNKNOWN || entry.type == DT_LNK) {
+      struct stat st;
+      const std::string path = listing.native() + "/" + entry.name;
+      if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) continue;
+      is_directory = S_ISDIR(st.st_mode);
+    }
+    found->push_back({entry.name, is_directory});
   }
   return true;
 }
