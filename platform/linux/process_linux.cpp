@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -290,9 +291,34 @@ bool Process::Create(std::string_view application, std::string_view command_line
 bool Process::IsValid() const { return impl_ && impl_->pid > 0; }
 uint32_t Process::Id() const { return impl_ ? static_cast<uint32_t>(impl_->pid) : 0; }
 
+namespace {
+
+// Waits until the child ends or the time is up: on its process file
+// descriptor when the kernel has them, else by looking every 5 ms.
+void AwaitExit(pid_t pid, std::chrono::steady_clock::time_point deadline, bool forever) {
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return;
+  }
+  int timeout = -1;
+  if (!forever) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    timeout = static_cast<int>(std::max<int64_t>(0, left.count()));
+  }
+  pollfd fd{pidfd, POLLIN, 0};
+  while (poll(&fd, 1, timeout) < 0 && errno == EINTR) {
+  }
+  close(pidfd);
+}
+
+}  // namespace
+
 bool Process::Wait(uint32_t milliseconds) {
   if (!IsValid()) return false;
   if (impl_->reaped) return true;
+  const bool forever = milliseconds == 0xFFFFFFFF;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     const pid_t rc = waitpid(impl_->pid, &impl_->status, WNOHANG);
@@ -302,8 +328,8 @@ bool Process::Wait(uint32_t milliseconds) {
       std::filesystem::remove(RecordPath(static_cast<uint32_t>(impl_->pid)), ec);
       return true;
     }
-    if (milliseconds != 0xFFFFFFFF && std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!forever && std::chrono::steady_clock::now() >= deadline) return false;
+    AwaitExit(impl_->pid, deadline, forever);
   }
 }
 
