@@ -148,18 +148,23 @@ struct Comparison {
   double ours = 0;
   double theirs = 0;
   double goal = 0;
+  double part = 0;  // what the registry editor processes of ours cost alone
 };
 
 // Alternates the two, `runs` times each, with the clean-up between runs
-// left out of the times.
+// left out of the times. A part of ours that the tool has no share in (the
+// registry editor started per key) is timed alone in each round too.
 Comparison Compare(const std::string& name,
                    int runs,
                    double goal,
                    const std::function<bool()>& ours,
                    const std::function<bool()>& theirs,
-                   const std::function<void()>& clean) {
-  std::vector<double> our_times, their_times;
+                   const std::function<void()>& clean,
+                   const std::function<double()>& part = {}) {
+  std::vector<double> our_times, their_times, part_times;
   for (int i = 0; i < runs; ++i) {
+    if (part)
+      part_times.push_back(part());
     clean();
     double start = Seconds();
     if (!ours()) {
@@ -178,7 +183,8 @@ Comparison Compare(const std::string& name,
                 their_times.back());
   }
   clean();
-  return {name, Median(our_times), Median(their_times), goal};
+  return {name, Median(our_times), Median(their_times), goal,
+          part_times.empty() ? 0 : Median(part_times)};
 }
 
 bool BackUp(BackupType type) {
@@ -277,12 +283,13 @@ int main(int argc, char** argv) {
         [&] {
           return fs::create_directories(copy) && Shell("cp -r " + sources + " " + Quoted(copy));
         },
-        clean));
+        clean, RegistryExportSeconds));
   if (chosen("zips"))
     results.push_back(Compare(
         "backup as zips / zip -r -5", kZipRuns, 1.2,
         [] { return BackUp(BackupType::kZipArchives); },
-        [&] { return Shell("zip -q -r -5 " + Quoted(zip) + " " + sources); }, clean));
+        [&] { return Shell("zip -q -r -5 " + Quoted(zip) + " " + sources); }, clean,
+        RegistryExportSeconds));
   const std::string big = machine.Host(kBigWindows);
   if (chosen("index"))
     results.push_back(Compare(
@@ -294,14 +301,20 @@ int main(int argc, char** argv) {
         },
         [&] { return Shell("find " + Quoted(big) + " > /dev/null"); }, [] {}));
 
-  if (chosen("folders") || chosen("zips")) {
-    std::printf("the %d registry exports of one backup alone: %.3f s\n", 2 * kDrivers,
-                RegistryExportSeconds());
-  }
   std::printf("\n%-36s %10s %10s %7s %6s\n", "medians", "ours", "tool", "ratio", "goal");
   for (const Comparison& c : results) {
     std::printf("%-36s %9.3fs %9.3fs %7.2f %6.1f%s\n", c.name.c_str(), c.ours, c.theirs,
                 c.ours / c.theirs, c.goal, c.ours / c.theirs <= c.goal ? "" : "  (over)");
+  }
+  // One registry editor process per exported key, as Windows runs it: a
+  // cost of the backup's design that copying files has no share in.
+  for (const Comparison& c : results) {
+    if (c.part > 0) {
+      std::printf(
+          "  of which the %d registry editor processes alone: %.3fs; the rest %.3fs, "
+          "ratio %.2f\n",
+          2 * kDrivers, c.part, c.ours - c.part, (c.ours - c.part) / c.theirs);
+    }
   }
   return 0;
 }
