@@ -8,7 +8,8 @@
 #include "core/folders.h"
 #include "core/format_settings.h"
 #include "core/log_engine.h"
-#include "core/process_flags.h"
+#include "core/program_start.h"
+#include "core/program_stop.h"
 #include "core/system_utils.h"
 #include "core/text_utils.h"
 #include "platform/file_system.h"
@@ -18,7 +19,6 @@ namespace tav {
 
 namespace {
 
-std::atomic<bool> g_core_initialised{false};
 CoreHooks g_hooks;
 
 void RunHook(const std::function<void()>& hook) {
@@ -40,7 +40,7 @@ void CoreInit(std::string_view product_name, std::string_view work_override,
   InitParams(product_name, work_override, drivers_override, send_statistics);
   platform::SetCurrentDirectory(ExtractFilePath(platform::GetModuleFileName()));
   XLog::Init(GetFolders().core_work);
-  if (g_core_initialised.exchange(true)) return;
+  if (MarkCoreInitialised()) return;
 
   XLog::Log(ProgramLifeLine("STARTED"), DateTimeToStr(Now(), UserFormatSettings()));
   if (IsWow64() && !platform::FileExists("stub64.exe")) {

@@ -13,7 +13,7 @@
 #include "core/format_settings.h"
 #include "core/log_text_buffer.h"
 #include "core/main_thread.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "core/system_error.h"
 #include "core/text_utils.h"
 #include "platform/clock.h"

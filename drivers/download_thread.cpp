@@ -9,7 +9,7 @@
 #include "core/folders.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "drivers/download_request.h"
 #include "drivers/download_slots.h"
 #include "drivers/download_status_file.h"

@@ -4,7 +4,7 @@
 
 #include "core/folders.h"
 #include "core/log_engine.h"
-#include "core/process_flags.h"
+#include "core/program_start.h"
 #include "core/text_utils.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"

@@ -14,7 +14,7 @@
 #include "core/format_settings.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "core/sectioned_text.h"
 #include "core/system_error.h"
 #include "core/text_utils.h"

@@ -6,7 +6,7 @@
 #include "core/crash_reporter.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "devices/device_list.h"
 #include "matching/driver_database.h"
 #include "platform/clock.h"

@@ -12,7 +12,7 @@
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "core/md5.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
 #include "devices/device_dates.h"

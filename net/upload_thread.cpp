@@ -7,7 +7,7 @@
 #include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "net/form_upload.h"
 #include "net/service_hosts.h"
 #include "platform/clock.h"

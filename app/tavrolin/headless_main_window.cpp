@@ -8,7 +8,7 @@
 #include "core/inter_process_names.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "core/windowed_mode.h"
 #include "net/install_ping.h"
 #include "platform/message_loop.h"
