@@ -67,12 +67,12 @@ class BenchRow : public DownloadRow {
   void RefreshSummary() override {}
   void CountFailedDownload() override {}
   bool IsGone() const override { return false; }
-  void DownloadThreadEnded(const TDownloadThread*) override {
-    thread = nullptr;
+  void DownloadThreadEnded(const DownloadHandle&) override {
+    thread = {};
     ended_at = Seconds();
   }
 
-  TDownloadThread* thread = nullptr;
+  DownloadHandle thread;
   double ended_at = 0;
   int64_t reports = 0;
   int32_t last = 0;
@@ -93,8 +93,8 @@ double DownloadOnce(const std::string& md5, int64_t* reports) {
   platform::DeleteFile(Target());
   BenchRow row(md5);
   const double start = Seconds();
-  row.thread = new TDownloadThread(&row);
-  row.thread->Start();
+  row.thread = DownloadHandle(&row);
+  row.thread.Start();
   MainThread::RunLoop([] { return DownloadThreadCount() == 0; }, 50);
   // The row hears of the end at once; the loop may notice it a poll later.
   const double seconds = row.ended_at - start;

@@ -8,10 +8,12 @@
 #include "core/folders.h"
 #include "core/format_settings.h"
 #include "core/log_engine.h"
+#include "core/main_thread.h"
 #include "core/program_start.h"
 #include "core/program_stop.h"
 #include "core/system_utils.h"
 #include "core/text_utils.h"
+#include "core/worker_thread.h"
 #include "platform/file_system.h"
 #include "platform/shell_folders.h"
 
@@ -57,6 +59,10 @@ void CoreStop() {
   XLog::Log(ProgramLifeLine("STOPPED"), DateTimeToStr(Now(), UserFormatSettings()));
   SetStopping();
   XLog::Stop();
+  // The program ends: the workers' reports are answered as not run, and the
+  // workers, which read the stopping flag, end before anything they use.
+  MainThread::Shutdown();
+  StopWorkers(kWorkerStopWaitMs);
 }
 
 }  // namespace tav

@@ -105,4 +105,8 @@ void MainThread::Shutdown() {
 
 void MainThread::Restart() { g_shut_down = false; }
 
+bool MainThread::IsServing() { return !g_shut_down; }
+
+void MainThread::Wake() { platform::WakeMessageLoop(); }
+
 }  // namespace tav

@@ -23,6 +23,8 @@ class MainThread {
   static bool Synchronize(const std::function<void()>& fn);
   // Queues fn for the main thread without waiting.
   static void Queue(std::function<void()> fn);
+  // Any thread: makes a waiting main loop look at its condition again.
+  static void Wake();
 
   // Main thread: runs every queued call and delivers window messages,
   // waiting at most timeout_ms for the first one.
@@ -36,6 +38,8 @@ class MainThread {
   static void Shutdown();
   // Serving again (tests that run several programs in one process).
   static void Restart();
+  // Not shut down.
+  static bool IsServing();
 };
 
 }  // namespace tav

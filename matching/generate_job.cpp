@@ -1,12 +1,11 @@
 #include "matching/generate_job.h"
 
-#include <atomic>
-#include <thread>
 
 #include "core/crash_reporter.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "core/program_stop.h"
+#include "core/worker_thread.h"
 #include "devices/device_list.h"
 #include "matching/driver_database.h"
 #include "platform/clock.h"
@@ -17,7 +16,8 @@ namespace {
 
 // Set and cleared on the main thread only (cleared inside the final report).
 bool g_in_progress = false;
-std::atomic<int> g_threads{0};
+
+constexpr std::string_view kWorkerName = "TGenerateThread";
 
 bool EndsJob(int code) { return code == kScanEnded || code == kScanCancelled || code == kScanFailed; }
 
@@ -74,21 +74,20 @@ void GetDriverResult(int min_seconds, ScanCallback callback) {
     return;
   }
   g_in_progress = true;
-  ++g_threads;
-  std::thread([min_seconds, callback = std::move(callback)] {
-    RunJob(min_seconds, callback);
-    --g_threads;
-  }).detach();
+  std::string error;
+  const WorkerHandle worker = StartWorker(
+      kWorkerName, [min_seconds, callback](const StopToken&) { RunJob(min_seconds, callback); },
+      &error);
+  if (!worker) {
+    XLog::Error("GetDriverResult", "CreateThread fail", 0, error);
+    g_in_progress = false;
+    bool ignored = false;
+    callback(kScanFailed, "", &ignored, 0, 0, 0);
+  }
 }
 
 bool IsGenerateInProgress() { return g_in_progress; }
 
-bool WaitForGenerateThread(uint32_t timeout_ms) {
-  for (uint32_t waited = 0; g_threads > 0; waited += 10) {
-    if (waited >= timeout_ms) return false;
-    MainThread::ProcessPending(10);
-  }
-  return true;
-}
+bool WaitForGenerateThread(uint32_t timeout_ms) { return WaitForWorkers(kWorkerName, timeout_ms); }
 
 }  // namespace tav

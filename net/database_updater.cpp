@@ -1,7 +1,5 @@
 #include "net/database_updater.h"
 
-#include <atomic>
-#include <thread>
 
 #include "core/archive.h"
 #include "core/crash_reporter.h"
@@ -15,6 +13,7 @@
 #include "core/program_stop.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
+#include "core/worker_thread.h"
 #include "devices/device_dates.h"
 #include "matching/driver_database.h"
 #include "net/internet.h"
@@ -30,7 +29,8 @@ namespace {
 // Written on the main thread only (the reports run there).
 bool g_updating = false;
 bool g_updated_this_run = false;
-std::atomic<int> g_threads{0};
+
+constexpr std::string_view kWorkerName = "TUpdateThread";
 
 constexpr int32_t kTimeoutMs = 5000;
 constexpr std::string_view kDatabaseFragment = "\"ok\":1,\"error\":0,\"url\":\"";
@@ -168,24 +168,23 @@ bool UpdateDriverBases(bool* db_exists, UpdateCallback callback) {
     int32_t error = 0;
     if (!platform::MoveFile(path, prev, false, &error)) XLog::Error(kRoutine, "RenameFile fail", error, path);
   }
-  ++g_threads;
-  std::thread([callback = std::move(callback)] {
-    TUpdateThread thread(callback);
-    thread.Execute();
-    --g_threads;
-  }).detach();
+  auto thread = std::make_shared<TUpdateThread>(callback);
+  std::string error;
+  if (!StartWorker(kWorkerName, [thread](const StopToken&) { thread->Execute(); }, &error)) {
+    // No thread to be had: the previous database comes back and the caller
+    // still gets its final report.
+    XLog::Error(kRoutine, "CreateThread fail", 0, error);
+    if (platform::FileExists(path + ".prev")) platform::MoveFile(path + ".prev", path, true);
+    g_updating = false;
+    bool ignored = false;
+    callback(platform::FileExists(path) ? kUpdateFinished : kUpdateFailed, 0, 0, &ignored);
+  }
   return true;
 }
 
 bool IsUpdating() { return g_updating; }
 
-bool WaitForUpdateThread(uint32_t timeout_ms) {
-  for (uint32_t waited = 0; g_threads > 0; waited += 10) {
-    if (waited >= timeout_ms) return false;
-    MainThread::ProcessPending(10);
-  }
-  return true;
-}
+bool WaitForUpdateThread(uint32_t timeout_ms) { return WaitForWorkers(kWorkerName, timeout_ms); }
 
 void ResetUpdaterState() {
   g_updating = false;

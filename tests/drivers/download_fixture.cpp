@@ -39,8 +39,8 @@ RecordingRow::RecordingRow(std::string name,
 // As a destroyed row of the result list: the thread is let go and stopped.
 RecordingRow::~RecordingRow() {
   if (thread_) {
-    thread_->ReleaseRow();
-    thread_->Terminate();
+    thread_.ReleaseRow();
+    thread_.Terminate();
   }
 }
 
@@ -83,15 +83,15 @@ void RecordingRow::CountFailedDownload() {
   Record("failed count");
 }
 
-void RecordingRow::DownloadThreadEnded(const TDownloadThread* thread) {
+void RecordingRow::DownloadThreadEnded(const DownloadHandle& thread) {
   if (thread_ == thread)
-    thread_ = nullptr;
+    thread_ = {};
   Record("thread ended");
 }
 
 void RecordingRow::StartDownload() {
-  thread_ = new TDownloadThread(this);
-  thread_->Start();
+  thread_ = DownloadHandle(this);
+  thread_.Start();
 }
 
 bool RecordingRow::Has(const std::string& event) const {
