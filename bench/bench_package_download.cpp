@@ -95,7 +95,7 @@ double DownloadOnce(const std::string& md5, int64_t* reports) {
   const double start = Seconds();
   row.thread = DownloadHandle(&row);
   row.thread.Start();
-  MainThread::RunLoop([] { return DownloadThreadCount() == 0; }, 50);
+  MainThread::RunLoop([] { return DownloadThreadCount() == 0; });
   // The row hears of the end at once; the loop may notice it a poll later.
   const double seconds = row.ended_at - start;
   *reports = row.reports;

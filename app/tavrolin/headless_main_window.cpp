@@ -11,7 +11,6 @@
 #include "core/program_stop.h"
 #include "core/windowed_mode.h"
 #include "net/install_ping.h"
-#include "platform/message_loop.h"
 #include "platform/window_messages.h"
 
 namespace tav {
@@ -22,7 +21,7 @@ std::atomic<bool> g_close_requested{false};
 
 void OnSignal(int) {
   g_close_requested = true;
-  platform::WakeMessageLoop();
+  MainThread::Wake();
 }
 
 }  // namespace
@@ -48,7 +47,7 @@ void RunHeadlessMainWindow() {
   std::fprintf(stderr,
                "Tavrolin is running without its window (this build has no user interface yet).\n"
                "Ctrl-C or \"tavrolin /uninstall\" closes it.\n");
-  MainThread::RunLoop([&] { return closed || g_close_requested.load(); }, 200);
+  MainThread::RunLoop([&] { return closed || g_close_requested.load(); });
   window.Destroy();
   MainWindowDestroySteps();
   SetApplicationTerminated();

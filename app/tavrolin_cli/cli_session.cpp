@@ -12,7 +12,6 @@
 #include "net/report_hooks.h"
 #include "net/service_hosts.h"
 #include "net/upload_thread.h"
-#include "platform/message_loop.h"
 
 namespace tav::cli {
 
@@ -22,7 +21,7 @@ std::atomic<bool> g_interrupted{false};
 
 void OnSignal(int) {
   g_interrupted = true;
-  platform::WakeMessageLoop();
+  MainThread::Wake();
 }
 
 }  // namespace

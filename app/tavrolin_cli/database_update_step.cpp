@@ -43,7 +43,7 @@ UpdateOutcome RunDatabaseUpdate() {
     if (final_code == kUpdateCancelled) return UpdateOutcome::kCancelled;
     return exists ? UpdateOutcome::kNotNeeded : UpdateOutcome::kImpossible;
   }
-  MainThread::RunLoop([&] { return final_code >= 0; }, 50);
+  MainThread::RunLoop([&] { return final_code >= 0; });
   WaitForUpdateThread(30000);
   switch (final_code) {
     case kUpdateFinished: return UpdateOutcome::kUpdated;

@@ -53,7 +53,7 @@ int RunScanCommand(const Arguments& args) {
       std::fprintf(stderr, "\r\033[K");
     }
   });
-  MainThread::RunLoop([&] { return final_code >= 0; }, 50);
+  MainThread::RunLoop([&] { return final_code >= 0; });
   WaitForGenerateThread(30000);
   switch (final_code) {
     case kScanEnded:

@@ -375,7 +375,7 @@ TEST_F(ScanTest, TheJobReportsThroughTheMainThread) {
   });
   EXPECT_TRUE(IsGenerateInProgress());
   GetDriverResult(0, [&](int code, const std::string&, bool*, int, int, int) { codes.push_back(100 + code); });
-  MainThread::RunLoop([&] { return !codes.empty() && codes.back() >= kScanEnded; }, 20);
+  MainThread::RunLoop([&] { return !codes.empty() && codes.back() >= kScanEnded; });
   ASSERT_TRUE(WaitForGenerateThread(20000));
   EXPECT_TRUE(on_main);
   EXPECT_EQ(codes, (std::vector<int>{kScanStarting, kScanDevice, kScanEnded})) << "a second scan did not start";

@@ -113,7 +113,7 @@ class UpdaterTest : public ::testing::Test {
       done = done || code == kUpdateCancelled || code == kUpdateFailed || code == kUpdateFinished;
     });
     if (*started)
-      MainThread::RunLoop([&] { return done; }, 20);
+      MainThread::RunLoop([&] { return done; });
     WaitForUpdateThread(30000);
     return codes;
   }
