@@ -6,12 +6,14 @@
 #include "core/core_hooks.h"
 #include "core/date_time.h"
 #include "core/folders.h"
+#include "core/system_facts.h"
+#include "core/core_params.h"
 #include "core/format_settings.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "core/program_start.h"
 #include "core/program_stop.h"
-#include "core/system_utils.h"
+#include "core/privileges.h"
 #include "core/text_utils.h"
 #include "core/worker_thread.h"
 #include "platform/file_system.h"
@@ -21,16 +23,11 @@ namespace tav {
 
 namespace {
 
-CoreHooks g_hooks;
-
 void RunHook(const std::function<void()>& hook) {
   if (hook) hook();
 }
 
 }  // namespace
-
-void SetCoreHooks(CoreHooks hooks) { g_hooks = std::move(hooks); }
-const CoreHooks& GetCoreHooks() { return g_hooks; }
 
 std::string ProgramLifeLine(std::string_view what) {
   return "-----PROGRAM " + std::string(what) + " " + std::string(kBuildStamp) + " " +
@@ -49,10 +46,10 @@ void CoreInit(std::string_view product_name, std::string_view work_override,
     XLog::Error("Driver.CoreInit", "stub64.exe was not found");
   }
   if (!platform::FileExists("7z.dll")) XLog::Error("Driver.CoreInit", "7z.dll was not found");
-  RunHook(g_hooks.load_device_api);
+  RunHook(GetCoreHooks().load_device_api);
   XSettings::GetDebugPrivilege();
-  RunHook(g_hooks.after_reboot_check);
-  RunHook(g_hooks.resend_install_statistics);
+  RunHook(GetCoreHooks().after_reboot_check);
+  RunHook(GetCoreHooks().resend_install_statistics);
 }
 
 void CoreStop() {

@@ -4,6 +4,7 @@
 
 #include "core/core_lifecycle.h"
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/log_engine.h"
 #include "core/program_start.h"
 #include "core/settings.h"

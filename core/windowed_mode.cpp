@@ -5,6 +5,7 @@
 #include "core/crash_reporter.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/inter_process_names.h"
 #include "core/log_engine.h"
 #include "core/program_start.h"

@@ -4,6 +4,7 @@
 
 #include "core/file_bytes.h"
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/program_stop.h"

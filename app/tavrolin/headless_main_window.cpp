@@ -1,11 +1,9 @@
 #include "app/tavrolin/headless_main_window.h"
 
-#include <csignal>
 #include <cstdio>
 
-#include <atomic>
-
 #include "core/inter_process_names.h"
+#include "core/interrupt_request.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "core/program_stop.h"
@@ -14,17 +12,6 @@
 #include "platform/window_messages.h"
 
 namespace tav {
-
-namespace {
-
-std::atomic<bool> g_close_requested{false};
-
-void OnSignal(int) {
-  g_close_requested = true;
-  MainThread::Wake();
-}
-
-}  // namespace
 
 void RunHeadlessMainWindow() {
   const MainWindowMessages messages = MainWindowCreationSteps();
@@ -42,12 +29,11 @@ void RunHeadlessMainWindow() {
   });
   // The window's start-up ends with the install ping, on this thread.
   SendInstallStat();
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  CatchInterruptRequests();
   std::fprintf(stderr,
                "Tavrolin is running without its window (this build has no user interface yet).\n"
                "Ctrl-C or \"tavrolin /uninstall\" closes it.\n");
-  MainThread::RunLoop([&] { return closed || g_close_requested.load(); });
+  MainThread::RunLoop([&] { return closed || InterruptRequested(); });
   window.Destroy();
   MainWindowDestroySteps();
   SetApplicationTerminated();

@@ -8,14 +8,12 @@
 #include "core/main_thread.h"
 #include "core/program_entry.h"
 #include "net/report_hooks.h"
-#include "net/service_hosts.h"
 
 int main(int argc, char** argv) {
   tav::MainThread::Init();
   tav::CoreHooks hooks;
   tav::ConnectReports(&hooks);
   tav::SetCoreHooks(std::move(hooks));
-  tav::LoadServiceHosts();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   // A report still on its way when the mode ends is waited for by CoreStop,
   // or by the end of the program.

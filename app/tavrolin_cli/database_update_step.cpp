@@ -26,9 +26,11 @@ void DrawBar(int32_t position, int32_t total) {
 }  // namespace
 
 UpdateOutcome RunDatabaseUpdate() {
+  // A command runs the step once: its updater is the run's.
+  TDatabaseUpdater updater;
   bool exists = false;
   int final_code = -1;
-  const bool started = UpdateDriverBases(&exists, [&](int code, int32_t position, int32_t total, bool* cancel) {
+  const bool started = updater.UpdateDriverBases(&exists, [&](int code, int32_t position, int32_t total, bool* cancel) {
     if (CliSession::Interrupted()) *cancel = true;
     if (code == kUpdateProgress) {
       DrawBar(position, total);

@@ -48,10 +48,11 @@ class WorkerThreadTest : public ::testing::Test {
 TEST_F(WorkerThreadTest, WhatTheBodyOwnsIsFreedOnTheWorkerWhenTheBodyEnds) {
   std::atomic<std::thread::id> freed_on;
   std::atomic<std::thread::id> ran_on;
-  auto owned = std::make_shared<Owned>(&freed_on);
-  ASSERT_TRUE(StartWorker(
-      "TTestThread", [owned, &ran_on](const StopToken&) { ran_on = std::this_thread::get_id(); }));
-  owned.reset();
+  // The body alone holds the object: no copy stays with the starter.
+  WorkerBody body = [owned = std::make_shared<Owned>(&freed_on), &ran_on](const StopToken&) {
+    ran_on = std::this_thread::get_id();
+  };
+  ASSERT_TRUE(StartWorker("TTestThread", std::move(body)));
   ASSERT_TRUE(WaitForWorkers("TTestThread", kLongWaitMs));
   EXPECT_NE(ran_on.load(), std::this_thread::get_id());
   EXPECT_EQ(freed_on.load(), ran_on.load()) << "freed by the worker itself, before its end counted";

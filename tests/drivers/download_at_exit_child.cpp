@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     return 2;
   tav::testing::StartProgramCore();
   tav::LoadProductValues();
-  tav::LoadServiceHosts();
+  tav::LoadProductValues();
   Row row(argv[1]);
   row.thread = tav::DownloadHandle(&row);
   row.thread.Start();

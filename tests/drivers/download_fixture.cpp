@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "core/settings.h"
@@ -14,6 +15,7 @@
 #include "net/service_hosts.h"
 #include "net/transport_state.h"
 #include "tests/support/program_log.h"
+#include "tests/support/program_core.h"
 
 namespace tav::testing {
 
@@ -101,19 +103,12 @@ bool RecordingRow::Has(const std::string& event) const {
 void DownloadTest::SetUp() {
   ClearProxyEnvironment();
   pc_ = std::make_unique<TempMachine>(Profile());
-  MainThread::Init();
-  MainThread::Restart();
-  GetFolders() = Folders();
-  ResolveFixedFolders();
-  InitParams("Tavrolin", "", "", false);
+  testing::StartProgramCore();
   LoadProductValues();
-  XLog::Init(GetFolders().core_work);
-  ResetTransportState();
-  DownloadSlots::Reset();
   service_ = std::make_unique<ServiceProcess>(content_.root());
   ASSERT_TRUE(service_->ok()) << "tavrolin-service did not start from " << ServicePath();
   RegWriteString(kSettingsRoot, kSettingsKey, "ServiceHost", service_->host());
-  LoadServiceHosts();
+  LoadProductValues();
 }
 
 void DownloadTest::TearDown() {

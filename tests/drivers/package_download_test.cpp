@@ -9,7 +9,6 @@
 #include <map>
 
 #include "core/date_time.h"
-#include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/settings.h"
 #include "drivers/download_slots.h"
