@@ -2,8 +2,9 @@
 # Set-up, build, run and test on a Debian 12 machine.
 #
 #   ./tavrolin.sh run              the main job on the default virtual PC
-#   ./tavrolin.sh test [sanitize]  configure, build and run every test
-#   ./tavrolin.sh build [preset]   build only (presets: default, debug, sanitize)
+#   ./tavrolin.sh test [preset]    configure, build and run every test (sanitize:
+#                                  ASan+UBSan, tsan: ThreadSanitizer)
+#   ./tavrolin.sh build [preset]   build only (presets: default, debug, sanitize, tsan)
 #   ./tavrolin.sh bench            build and run the benchmarks
 #
 # Missing Debian packages are installed first; builds are incremental.
@@ -112,7 +113,7 @@ case "${1:-}" in
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
     ;;
   *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -101,7 +101,7 @@ double DownloadOnce(const std::string& md5, int64_t* reports) {
   row.thread = DownloadHandle(&row);
   row.thread.Start();
   MainThread::RunLoop([] { return DownloadThreadCount() == 0; });
-  // The row hears of the end at once; the loop may notice it a poll later.
+  // The row hears of the end at once; the loop when the thread's end wakes it.
   const double seconds = row.ended_at - start;
   *reports = row.reports;
   return row.downloaded && row.last == static_cast<int32_t>(kPackageBytes) ? seconds : -1;
