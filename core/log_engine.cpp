@@ -238,7 +238,13 @@ class LogObject {
     };
     top_up(queue_);
     top_up(Lists().non_track);
-    if (Lists().tracking) top_up(Lists().track);
+    bool tracking = false;
+    {
+      // Switched by StartTrackLogs and StopTrackLogs on other threads.
+      std::lock_guard<std::mutex> lock(PostMutex());
+      tracking = Lists().tracking;
+    }
+    if (tracking) top_up(Lists().track);
   }
 
   void Run() {

@@ -24,10 +24,11 @@ void ArmProgramEnd() {
 }
 
 void EndProgram() {
-  if (RunningWorkers() == 0 && !XLog::IsCreated())
-    return;
-  MainThread::Shutdown();
-  SetStopping();
+  if (RunningWorkers() > 0 || XLog::IsCreated()) {
+    MainThread::Shutdown();
+    SetStopping();
+  }
+  // Also joins the threads of workers that have ended already.
   if (!StopWorkers(kWorkerStopWaitMs)) {
     XLog::Error("EndProgram", "Workers still running", 0, RunningWorkerNames());
     XLog::Stop();

@@ -17,8 +17,8 @@ namespace tav {
 // again is harmless.
 void ArmProgramEnd();
 
-// The steps above, at once; later calls do nothing while nothing has run
-// again.
+// The steps above, at once. When nothing runs it only joins the threads of
+// workers that have ended; calling it again is harmless.
 void EndProgram();
 
 }  // namespace tav

@@ -171,12 +171,19 @@ int RunningWorkers(std::string_view name) {
   return CountRunning(Registry(), name);
 }
 
-bool WaitForWorkers(std::string_view name, uint32_t timeout_ms) {
+namespace {
+
+// Waits until done() (asked under the registry's lock) answers true, at most
+// timeout_ms; on the main thread while serving its calls.
+bool WaitUntil(const std::function<bool()>& done, uint32_t timeout_ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    if (RunningWorkers(name) == 0)
-      break;
+    {
+      std::lock_guard<std::mutex> lock(Registry().mutex);
+      if (done())
+        break;
+    }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
@@ -186,12 +193,23 @@ bool WaitForWorkers(std::string_view name, uint32_t timeout_ms) {
       MainThread::ProcessPending(static_cast<uint32_t>(left));
     } else {
       std::unique_lock<std::mutex> lock(Registry().mutex);
-      Registry().changed.wait_until(lock, deadline,
-                                    [&] { return CountRunning(Registry(), name) == 0; });
+      Registry().changed.wait_until(lock, deadline, done);
     }
   }
   JoinEnded();
   return true;
+}
+
+}  // namespace
+
+bool WorkerHandle::Wait(uint32_t timeout_ms) const {
+  if (!control_)
+    return true;
+  return WaitUntil([this] { return control_->ended.load(); }, timeout_ms);
+}
+
+bool WaitForWorkers(std::string_view name, uint32_t timeout_ms) {
+  return WaitUntil([name] { return CountRunning(Registry(), name) == 0; }, timeout_ms);
 }
 
 bool StopWorkers(uint32_t timeout_ms) {

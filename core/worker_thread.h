@@ -57,6 +57,9 @@ class WorkerHandle {
   // Any thread.
   void RequestStop() const;
   bool HasEnded() const;
+  // Waits until the worker has ended, as WaitForWorkers does; false after
+  // timeout_ms.
+  bool Wait(uint32_t timeout_ms) const;
 
  private:
   std::shared_ptr<WorkerControl> control_;

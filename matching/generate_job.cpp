@@ -74,7 +74,9 @@ void RunJob(TGenerateJob::State& state, int min_seconds, const ScanCallback& cal
 }  // namespace
 
 TGenerateJob::TGenerateJob() : state_(std::make_shared<State>()) {}
-TGenerateJob::~TGenerateJob() = default;
+TGenerateJob::~TGenerateJob() {
+  worker_.Wait(kWorkerStopWaitMs);
+}
 
 void TGenerateJob::GetDriverResult(int min_seconds, ScanCallback callback) {
   if (state_->in_progress) {
@@ -90,13 +92,13 @@ void TGenerateJob::GetDriverResult(int min_seconds, ScanCallback callback) {
   }
   state_->in_progress = true;
   std::string error;
-  const WorkerHandle worker = StartWorker(
+  worker_ = StartWorker(
       kWorkerName,
       [state = state_, min_seconds, callback](const StopToken&) {
         RunJob(*state, min_seconds, callback);
       },
       &error);
-  if (!worker) {
+  if (!worker_) {
     XLog::Error("GetDriverResult", "CreateThread fail", 0, error);
     state_->in_progress = false;
     bool ignored = false;

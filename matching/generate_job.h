@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/worker_thread.h"
 #include "matching/driver_result.h"
 
 namespace tav {
@@ -16,6 +17,8 @@ namespace tav {
 class TGenerateJob {
  public:
   TGenerateJob();
+  // Waits (bounded, serving the main thread) for a scan still running: its
+  // reports reach a callback that may refer to the owner's objects.
   ~TGenerateJob();
   TGenerateJob(const TGenerateJob&) = delete;
   TGenerateJob& operator=(const TGenerateJob&) = delete;
@@ -33,6 +36,7 @@ class TGenerateJob {
 
  private:
   std::shared_ptr<State> state_;
+  WorkerHandle worker_;
 };
 
 // Waits (serving the main thread) until the generate thread has ended.

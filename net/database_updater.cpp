@@ -130,7 +130,7 @@ bool IsThereBaseUpdate(DateTime database_date) {
 }
 
 TDatabaseUpdater::TDatabaseUpdater() : state_(std::make_shared<State>()) {}
-TDatabaseUpdater::~TDatabaseUpdater() = default;
+TDatabaseUpdater::~TDatabaseUpdater() { worker_.Wait(kWorkerStopWaitMs); }
 
 bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callback) {
   constexpr const char* kRoutine = "UpdateDriverBases";
@@ -176,7 +176,8 @@ bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callbac
   }
   auto thread = std::make_shared<TUpdateThread>(state_, callback);
   std::string error;
-  if (!StartWorker(kWorkerName, [thread](const StopToken&) { thread->Execute(); }, &error)) {
+  worker_ = StartWorker(kWorkerName, [thread](const StopToken&) { thread->Execute(); }, &error);
+  if (!worker_) {
     // No thread to be had: the previous database comes back and the caller
     // still gets its final report.
     XLog::Error(kRoutine, "CreateThread fail", 0, error);

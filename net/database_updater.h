@@ -11,15 +11,16 @@
 #include <string>
 
 #include "core/date_time.h"
+#include "core/worker_thread.h"
 
 namespace tav {
 
 enum UpdateCode : int {
-  kUpdateProgress = 0,   // bytes so far of the archive and its size (0, 0 before the thread starts)
-  kUpdateVerified = 1,   // downloaded and checked; unpacking and installing begin
+  kUpdateProgress = 0,  // bytes so far of the archive and its size (0, 0 before the thread starts)
+  kUpdateVerified = 1,  // downloaded and checked; unpacking and installing begin
   kUpdateCancelled = 2,
-  kUpdateFailed = 3,     // no database was put in place
-  kUpdateFinished = 4,   // a database is in place (the new one, or the previous one again)
+  kUpdateFailed = 3,    // no database was put in place
+  kUpdateFinished = 4,  // a database is in place (the new one, or the previous one again)
 };
 
 // Always called on the main thread; setting *cancel stops the update.
@@ -32,6 +33,8 @@ using UpdateCallback = std::function<void(int code, int32_t position, int32_t to
 class TDatabaseUpdater {
  public:
   TDatabaseUpdater();
+  // Waits (bounded, serving the main thread) for an update still running:
+  // its reports reach a callback that may refer to the owner's objects.
   ~TDatabaseUpdater();
   TDatabaseUpdater(const TDatabaseUpdater&) = delete;
   TDatabaseUpdater& operator=(const TDatabaseUpdater&) = delete;
@@ -47,6 +50,7 @@ class TDatabaseUpdater {
 
  private:
   std::shared_ptr<State> state_;
+  WorkerHandle worker_;
 };
 
 // Whether the service has a database at least 2 days newer than this date;

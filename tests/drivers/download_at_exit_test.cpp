@@ -31,7 +31,7 @@ TEST_F(DownloadTest, AProgramReturningFromMainWithItsLogAndADownloadRunningEndsW
   platform::Process child;
   ASSERT_TRUE(
       child.Create(kChild, "at-exit.exe 600_chipset.zip", "", platform::ShowWindow::kHidden));
-  ASSERT_TRUE(child.Wait(platform::kWaitForever));
+  ASSERT_TRUE(child.Wait(120000)) << "the program did not end";
   uint32_t code = 99;
   ASSERT_TRUE(child.GetExitCode(&code));
   EXPECT_EQ(code, 0u) << LogText();
