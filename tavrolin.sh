@@ -6,6 +6,7 @@
 #                                  ASan+UBSan, tsan: ThreadSanitizer)
 #   ./tavrolin.sh build [preset]   build only (presets: default, debug, sanitize, tsan)
 #   ./tavrolin.sh bench            build and run the benchmarks
+#   ./tavrolin.sh format           format the C++ sources with .clang-format
 #
 # Missing Debian packages are installed first; builds are incremental.
 set -euo pipefail
@@ -16,7 +17,7 @@ PACKAGES=(
   libsqlite3-dev libcurl4-openssl-dev libarchive-dev libssl-dev
   libcpp-httplib-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  hwdata unzip zip curl openssl sqlite3 ca-certificates
+  hwdata unzip zip curl openssl sqlite3 ca-certificates clang-format
 )
 
 install_packages() {
@@ -34,15 +35,21 @@ install_packages() {
     { $sudo apt-get update && $sudo apt-get install -y --no-install-recommends "${missing[@]}"; }
 }
 
+# build [preset [target...]]: every target, or only the ones named.
 build() {
   local preset="${1:-default}"
+  shift || true
   install_packages
   local dir=build
   [ "$preset" != default ] && dir="build-$preset"
   if [ ! -f "$dir/build.ninja" ]; then
     cmake --preset "$preset"
   fi
-  cmake --build --preset "$preset"
+  if [ $# -gt 0 ]; then
+    cmake --build --preset "$preset" --target "$@"
+  else
+    cmake --build --preset "$preset"
+  fi
 }
 
 # The sample catalog of the default PC's profile, served by tavrolin-service
@@ -77,7 +84,7 @@ start_service() {
 }
 
 run_main_job() {
-  build default
+  build default tavrolin-dbtool tavrolin-service tavrolin-vpc tavrolin-cli
   local run=build/run vpc=build/bin/tavrolin-vpc host name
   make_content "$run/content" data/machines/win7-x64.json
   start_service "$run/content" "$run/service.out"
@@ -98,6 +105,12 @@ run_main_job() {
   echo "Log: $($vpc path '%APPDATA%\Tavrolin\program.log')"
 }
 
+# Every C++ source git knows, in place.
+format_tree() {
+  install_packages
+  git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
+}
+
 run_tests() {
   local preset="${1:-default}"
   build "$preset"
@@ -108,6 +121,7 @@ case "${1:-}" in
   run) run_main_job ;;
   test) run_tests "${2:-default}" ;;
   build) build "${2:-default}" ;;
+  format) format_tree ;;
   bench)
     build default
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done

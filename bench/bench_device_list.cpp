@@ -10,14 +10,14 @@
 #include "core/log_engine.h"
 #include "devices/device_list.h"
 #include "platform/device_manager.h"
-#include "platform/linux/virtual_pc.h"
+#include "tests/support/pc_setup.h"
 
 namespace {
 
 constexpr int kDevices = 500;
 
 std::string Profile() {
-  nlohmann::json profile = nlohmann::json::parse(tav::platform::vpc::VirtualPc::DefaultProfile());
+  nlohmann::json profile = nlohmann::json::parse(tav::testing::DefaultProfileText());
   const char* classes[] = {"Net", "MEDIA", "USB", "HIDClass", "System", "Display", "DiskDrive"};
   nlohmann::json devices = nlohmann::json::array();
   for (int i = 0; i < kDevices; ++i) {

@@ -11,7 +11,7 @@
 #include "core/core_params.h"
 #include "core/main_thread.h"
 #include "platform/file_system.h"
-#include "platform/linux/virtual_pc.h"
+#include "tests/support/pc_setup.h"
 
 namespace tav::bench {
 
@@ -27,9 +27,8 @@ BenchMachine::BenchMachine(std::string_view profile_json) {
   std::string error;
   const std::string pc = root_ + "/pc";
   const std::string_view profile =
-      profile_json.empty() ? platform::vpc::VirtualPc::DefaultProfile() : profile_json;
-  if (!platform::vpc::VirtualPc::Create(pc, profile, &error) ||
-      !platform::vpc::VirtualPc::Use(pc, &error)) {
+      profile_json.empty() ? testing::DefaultProfileText() : profile_json;
+  if (!testing::MakeAndUsePc(pc, profile, &error)) {
     std::cerr << "cannot set up the virtual PC: " << error << "\n";
     return;
   }

@@ -27,7 +27,7 @@
 #include "core/settings_access.h"
 #include "drivers/download_row.h"
 #include "drivers/download_thread.h"
-#include "drivers/package_key.h"
+#include "matching/package_key.h"
 #include "net/service_hosts.h"
 #include "platform/file_system.h"
 

@@ -14,19 +14,6 @@ platform::WindowHandle g_locked_window = 0;
 
 }  // namespace
 
-bool XWindow::GetWindowPlacementEvg(platform::WindowHandle window, WindowRect* rect) {
-  if (!platform::IsWindow(window)) {
-    XLog::Log("XWindow.GetWindowPlacementEvg", "GetWindowPlacement fail (no window)");
-    return false;
-  }
-  *rect = kNormalRect;
-  return true;
-}
-
-bool XWindow::BringToFront(platform::WindowHandle window) {
-  return platform::IsWindow(window);
-}
-
 void XVclUtils::LockWindowUpdate(platform::WindowHandle window) {
   std::lock_guard<std::mutex> lock(g_lock_mutex);
   ++g_lock_count;

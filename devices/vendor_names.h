@@ -1,6 +1,7 @@
 // The canonical vendor word of a manufacturer or provider name, as the
 // driver database stores vendors ("Intel Corporation" → INTEL). The rules
-// are data (vendor_rules.cpp), applied in their order.
+// are data (data/vendor_rules.txt, devices/vendor_rules.h), applied in
+// their order.
 #pragma once
 
 #include <string>
@@ -8,6 +9,10 @@
 #include <unordered_map>
 
 namespace tav {
+
+// The canonical vendor of Microsoft's own drivers, the inbox ones above all:
+// the matching tests providers and vendors against it.
+inline constexpr std::string_view kMicrosoftVendor = "MICROSOFT";
 
 // Empty for an empty name and for a result of fewer than two characters or
 // with a character beyond "z".

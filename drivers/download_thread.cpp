@@ -12,10 +12,10 @@
 #include "core/program_stop.h"
 #include "drivers/download_request.h"
 #include "drivers/download_slots.h"
-#include "drivers/download_status_file.h"
 #include "drivers/download_texts.h"
 #include "drivers/package_md5_check.h"
 #include "drivers/progress_caption.h"
+#include "matching/package_status_file.h"
 #include "net/internet.h"
 #include "net/service_hosts.h"
 #include "platform/clock.h"
@@ -316,7 +316,7 @@ void TDownloadThread::NotifySuccess() {
       row->ShowDownloaded();
       row->RefreshSummary();
     }
-    RecordDownloadedDay(key_);
+    RecordDownloadedDay(key_, "TDownloadThread.NotifySuccess");
   });
 }
 

@@ -13,7 +13,7 @@
 #include "drivers/class_guid.h"
 #include "drivers/device_entry.h"
 #include "drivers/extra_params.h"
-#include "drivers/package_state.h"
+#include "matching/package_state.h"
 
 namespace tav {
 

@@ -8,9 +8,9 @@
 #include "core/log_engine.h"
 #include "core/text_utils.h"
 #include "devices/device_dates.h"
-#include "drivers/package_key.h"
-#include "drivers/package_status.h"
 #include "drivers/package_vendor.h"
+#include "matching/package_key.h"
+#include "matching/package_status_file.h"
 #include "platform/file_system.h"
 
 namespace tav {
@@ -100,8 +100,8 @@ void TDriversList::Scan(std::string_view record_file, std::string_view key, TLis
       !platform::FileExists(GetFolders().core_drivers + std::string(key))) {
     return;  // no longer downloaded
   }
-  const TPackageStatus status =
-      ReadPackageStatus(ExtractFilePath(record_file) + std::string(key) + ".status", key);
+  const TPackageStatus status = ReadPackageStatus(
+      ExtractFilePath(record_file) + std::string(key) + ".status", key, "TDriversList.Scan");
   const TMemIniFile pre{std::string(record_file)};
   for (const std::string& section : pre.ReadSections()) {
     const size_t suffix = section.find(kScanSuffix);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/date_time.h"
-#include "drivers/package_state.h"
+#include "matching/package_state.h"
 
 namespace tav {
 

@@ -1,7 +1,7 @@
 #include "drivers/package_naming.h"
 
 #include "core/text_utils.h"
-#include "drivers/utf8_prefix.h"
+#include "core/utf8_prefix.h"
 
 namespace tav {
 

@@ -1,5 +1,6 @@
 #include "matching/driver_result.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -30,6 +31,8 @@
 #include "matching/driver_database.h"
 #include "matching/install_snapshots.h"
 #include "matching/lookup_ahead.h"
+#include "matching/package_key.h"
+#include "matching/package_status_file.h"
 #include "matching/snapshot_collector.h"
 #include "matching/vendor_acceptance.h"
 #include "platform/clock.h"
@@ -58,12 +61,14 @@ std::string VersionOrUnknown(const std::string& version) {
   return version.empty() || version == "0.0.0.0" ? "Unknown" : version;
 }
 
-// The package key: the file name after its first "_" (at most 250 characters).
-std::string PackageKey(const std::string& file_name) {
-  const size_t underscore = file_name.find('_');
-  if (underscore == std::string::npos)
-    return file_name;
-  return file_name.substr(underscore + 1, 250);
+// Devices without candidates whose driver comes from one of these providers
+// are not reported to the snapshot as devices with no known driver: the
+// virtual adapters of VPN and virtual-machine software, and Windows' own.
+constexpr std::string_view kProvidersNotReported[] = {"TAP", "ORACLE", "ELDOS", kMicrosoftVendor};
+
+bool IsReportedProvider(std::string_view provider) {
+  return std::find(std::begin(kProvidersNotReported), std::end(kProvidersNotReported), provider) ==
+         std::end(kProvidersNotReported);
 }
 
 struct Scan {
@@ -200,22 +205,6 @@ void AddScanSection(Scan& scan,
   r.WriteBool(s, "IsSystemDriver", facts.inbox);
 }
 
-// A package that was installed before but is offered again goes back to
-// "Downloaded" (when its file is still there) or "New".
-void ReopenPackageStatus(const std::string& package) {
-  const std::string path = GetFolders().core_work + package + ".status";
-  if (!platform::FileExists(path))
-    return;
-  TMemIniFile status(path);
-  const std::string state = status.ReadString("Settings", "Status", "");
-  if (state != "Installed" && state != "Pending")
-    return;
-  const bool downloaded = platform::FileExists(GetFolders().core_drivers + package);
-  status.WriteString("Settings", "Status", downloaded ? "Downloaded" : "New");
-  if (!status.UpdateFile())
-    XLog::Error(kRoutine, "Status UpdateFile fail", 0, path);
-}
-
 void FetchDriverParameters(Scan& scan, const std::string& n, const std::string& enum_key) {
   TMemIniFile& d = scan.devices;
   if (!d.ReadString(n, "DrvProvider", "").empty() ||
@@ -258,9 +247,9 @@ void ScanDevice(Scan& scan, const std::string& n, size_t device, const std::stri
     DateTime date = ParseRawDate(scan.devices.ReadString(n, "DevDriverDate", ""));
     if (date == 0)
       date = ParseRawDate(scan.devices.ReadString(n, "RegDriverDate", ""));
-    std::string provider = facts.dev_provider.empty() ? facts.reg_provider : facts.dev_provider;
-    if (provider != "TAP" && provider != "ORACLE" && provider != "ELDOS" &&
-        provider != "MICROSOFT") {
+    const std::string& provider =
+        facts.dev_provider.empty() ? facts.reg_provider : facts.dev_provider;
+    if (IsReportedProvider(provider)) {
       scan.snapshot->AddSnapshotItem(nullptr, version, scan.devices.ReadString(n, "Vendor", ""),
                                      regular, facts.class_name, facts.device_description,
                                      "unknown", date);
@@ -292,7 +281,7 @@ void ScanDevice(Scan& scan, const std::string& n, size_t device, const std::stri
   AddScanSection(scan, n, facts, w, pending);
   if (!pending) {
     ++scan.found;
-    ReopenPackageStatus(PackageKey(w.Link));
+    ReopenPackageStatus(PackageKey(w.Link), kRoutine);
   }
 }
 

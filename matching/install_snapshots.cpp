@@ -15,6 +15,7 @@
 #include "core/sectioned_text.h"
 #include "core/text_utils.h"
 #include "core/work_file_text.h"
+#include "matching/package_status_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/locale_info.h"
@@ -71,21 +72,6 @@ bool SavePreWithRetry(const std::string& pre, const std::string& path) {
   return false;
 }
 
-// Marks the package's status file as offered by this scan. A file the
-// folder's listing did not show is made anew without looking for it.
-void MarkPresent(const std::string& package, bool listed) {
-  TMemIniFile status;
-  if (listed)
-    status = TMemIniFile(Work(package + ".status"));
-  else
-    status.SetFileName(Work(package + ".status"));
-  if (!status.ValueExists("Settings", "Status"))
-    status.WriteString("Settings", "Status", "None");
-  status.WriteInteger("Settings", "Present", 1);
-  SaveWithRetry(status, "CreateInstallSnapshots", "IniStatus.UpdateFile failed", "Cannot delete 1",
-                "IniStatus.UpdateFile failed");
-}
-
 // The packages that have a ".pre" file, by their folded names; false when
 // the folder cannot be listed.
 bool ListPreFiles(std::set<std::string>* packages) {
@@ -104,46 +90,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Marks every status file not waiting for a restart check as not present;
-// returns the packages that wait. *listed gets the folded package names of
-// every status file, or stays false when the folder cannot be listed.
-std::set<std::string> KeepList(std::set<std::string>* statuses, bool* listed) {
-  std::set<std::string> keep;
-  std::vector<platform::FindData> found;
-  *listed = platform::FindFiles(Work("*.status"), &found);
-  for (const platform::FindData& f : found) {
-    const std::string package = f.name.substr(0, f.name.size() - 7);
-    statuses->insert(FoldCase(package));
-    TMemIniFile status(Work(f.name));
-    if (status.ReadBool("Settings", "CheckAfterRestart", false)) {
-      keep.insert(ToLowerAscii(package));
-    } else {
-      status.WriteInteger("Settings", "Present", 0);
-    }
-    SaveWithRetry(status, "CreateInstallSnapshots", "Ini.UpdateFile fail", "Cannot delete 0",
-                  "Ini.UpdateFile fail 2");
-  }
-  return keep;
-}
-
 }  // namespace
-
-bool SaveWithRetry(const TMemIniFile& ini,
-                   std::string_view routine,
-                   std::string_view first_failure,
-                   std::string_view delete_failure,
-                   std::string_view second_failure) {
-  if (ini.UpdateFile())
-    return true;
-  XLog::Error(routine, first_failure, 0, ini.FileName());
-  platform::Sleep(1000);
-  if (!XFile::DeleteFile(ini.FileName()))
-    XLog::Error(routine, delete_failure, 0, ini.FileName());
-  if (ini.UpdateFile())
-    return true;
-  XLog::Error(routine, second_failure, 0, ini.FileName());
-  return false;
-}
 
 void CreateInstallSnapshots() {
   const TMemIniFile scan(Work("Scan.ini"));
@@ -162,7 +109,8 @@ void CreateInstallSnapshots() {
 void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) {
   std::set<std::string> statuses;
   bool statuses_listed = false;
-  const std::set<std::string> keep = KeepList(&statuses, &statuses_listed);
+  const std::set<std::string> keep =
+      MarkPackagesNotPresent(&statuses, &statuses_listed, "CreateInstallSnapshots");
   const std::vector<std::string> sections = scan.ReadSections();
   if (sections.empty()) {
     XLog::Error("CreateInstallSnapshots", "no sections");
@@ -219,7 +167,8 @@ void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) 
                                  "Date=" + scan.ReadString(s, "Date2", ""),
                                  "Generated=" + FloatToStr(Now(), user)}));
       }
-      MarkPresent(package, !statuses_listed || statuses.count(FoldCase(package)) > 0);
+      MarkPackagePresent(package, !statuses_listed || statuses.count(FoldCase(package)) > 0,
+                         "CreateInstallSnapshots");
     }
     std::string& pre = pres[at->second].second;
     const std::vector<std::string> scan_lines = scan.ReadSectionValues(s);

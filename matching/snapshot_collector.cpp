@@ -7,6 +7,7 @@
 #include "core/sectioned_text.h"
 #include "core/system_facts.h"
 #include "devices/device_dates.h"
+#include "devices/vendor_names.h"
 #include "matching/version_compare.h"
 #include "platform/file_system.h"
 #include "platform/locale_info.h"
@@ -84,7 +85,7 @@ void SnapshotCollector::AddSnapshotItems(const TDriverList& candidates,
       type = "version_2";
     if (type)
       AddSnapshotItem(&c, version, provider, c.HID, c.class_name, c.device_description, type, date);
-    if (provider != "MICROSOFT" && Higher(version, c.Version)) {
+    if (provider != kMicrosoftVendor && Higher(version, c.Version)) {
       AddSnapshotItem(&c, version, provider, c.HID, c.class_name, c.device_description, "version",
                       date);
     }

@@ -9,8 +9,6 @@ namespace tav {
 
 namespace {
 
-constexpr std::string_view kMicrosoft = "MICROSOFT";
-
 constexpr std::pair<std::string_view, std::string_view> kAliases[] = {{"SILICON", "SIS"},
                                                                       {"STMICROELECTRONICS", "ST"},
                                                                       {"CISCOLINKSYS", "LINKSYS"},
@@ -30,10 +28,10 @@ std::string_view Alias(std::string_view vendor) {
 // The loose case: IDs alone may decide only for a device that does not say
 // clearly whose it is.
 bool StrictCase(const DeviceFacts& d, const TDriverItem& c) {
-  return !d.driverless && !d.failed && d.reg_manufacturer != kMicrosoft &&
-         d.drv_manufacturer != kMicrosoft && d.dev_manufacturer != kMicrosoft &&
-         d.reg_provider != kMicrosoft && d.drv_provider != kMicrosoft &&
-         d.dev_provider != kMicrosoft && c.DeviceDescription != d.device_description;
+  return !d.driverless && !d.failed && d.reg_manufacturer != kMicrosoftVendor &&
+         d.drv_manufacturer != kMicrosoftVendor && d.dev_manufacturer != kMicrosoftVendor &&
+         d.reg_provider != kMicrosoftVendor && d.drv_provider != kMicrosoftVendor &&
+         d.dev_provider != kMicrosoftVendor && c.DeviceDescription != d.device_description;
 }
 
 // The vendors the device's description and bus description name, the same
@@ -54,7 +52,7 @@ bool Accept(TDriverItem& c, const DeviceFacts& d, const NameVendors& names) {
     }
   }
   const bool all_microsoft =
-      d.inbox && d.reg_manufacturer == kMicrosoft && d.drv_manufacturer == kMicrosoft;
+      d.inbox && d.reg_manufacturer == kMicrosoftVendor && d.drv_manufacturer == kMicrosoftVendor;
   c.FoundByManufacturer =
       !all_microsoft && (matches(d.reg_manufacturer) || matches(d.drv_manufacturer));
   if (c.FoundByManufacturer)

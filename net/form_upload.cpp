@@ -1,6 +1,6 @@
 #include "net/form_upload.h"
 
-#include "net/http_request.h"
+#include "platform/http_request.h"
 
 namespace tav {
 

@@ -1,9 +1,9 @@
 #include "net/indy_client.h"
 
 #include "core/text_utils.h"
-#include "net/http_request.h"
 #include "net/transfer_progress_value.h"
 #include "net/transport_state.h"
+#include "platform/http_request.h"
 
 namespace tav {
 

@@ -5,8 +5,8 @@
 #include "core/settings.h"
 #include "core/settings_access.h"
 #include "net/form_upload.h"
-#include "net/http_request.h"
 #include "net/service_hosts.h"
+#include "platform/http_request.h"
 #include "platform/network_info.h"
 
 namespace tav {

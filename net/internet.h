@@ -1,8 +1,9 @@
 // The HTTP transport (the utility class XInternet): every download from the
 // maker's service goes through it. It fetches one URL (host + path, HTTP or
 // HTTPS, GET only) into a stream, a file or text lines, over two stacks: the
-// primary ("Indy") stack and the secondary ("WinINet") stack, both carried
-// out over libcurl here, each with its own rules. Process-wide counters
+// primary ("Indy") stack, on libcurl, and the secondary ("WinINet") stack,
+// on the system's Internet calls (platform/internet.h), each with its own
+// rules. Process-wide counters
 // (net/transport_state.h) decide when the primary stack is given up and when
 // explicit timeouts are imposed. A download into a file goes through a
 // ".downloading" file and resumes an interrupted earlier attempt; a host
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "net/transfer_stream.h"
+#include "platform/internet.h"
 
 namespace tav {
 
@@ -31,17 +33,17 @@ using TransferProgress = std::function<bool(int32_t position, int32_t total)>;
 inline constexpr std::string_view kServiceAgent = "Kelvorad NextGen (compatible; Indy Library)";
 inline constexpr std::string_view kBrowserAgent = "Mozilla/5.0 (compatible; Indy Library)";
 
-struct InternetSession;
-struct InternetConnection;
-struct InternetRequest;
-
 // The open, connection and request handles of one secondary-stack transfer.
+// XInternet::CloseInternet closes them; any still open at the end of the
+// transfer are closed with the object.
 struct InternetHandles {
-  InternetHandles();
+  InternetHandles() = default;
   ~InternetHandles();
-  std::unique_ptr<InternetSession> open;
-  std::unique_ptr<InternetConnection> connection;
-  std::unique_ptr<InternetRequest> request;
+  InternetHandles(const InternetHandles&) = delete;
+  InternetHandles& operator=(const InternetHandles&) = delete;
+  platform::InternetHandle open = nullptr;
+  platform::InternetHandle connection = nullptr;
+  platform::InternetHandle request = nullptr;
   int32_t last_error = 0;
 };
 
@@ -88,7 +90,7 @@ class XInternet {
                                 bool https,
                                 InternetHandles* handles);
   static void CloseInternet(InternetHandles* handles);
-  static bool AddHttpHeader(InternetRequest& request, std::string_view header);
+  static bool AddHttpHeader(platform::InternetHandle request, std::string_view header);
 };
 
 // Splits a full URL and calls XInternet::LoadInternetPage with the browser agent.

@@ -4,23 +4,25 @@
 #include "net/internet.h"
 #include "net/proxy_settings.h"
 #include "net/transport_state.h"
-#include "net/wininet_calls.h"
+#include "platform/internet.h"
 
 namespace tav {
 
 namespace {
 
-constexpr std::string_view kConnectRoutine = "XInternet.ConnectToInternet";
-constexpr int32_t kMaxConnections = 100;
+using platform::InternetOption;
 
-InternetAccess AccessFor(const ProxySettings& proxy) {
+constexpr std::string_view kConnectRoutine = "XInternet.ConnectToInternet";
+constexpr uint32_t kMaxConnections = 100;
+
+platform::InternetAccess AccessFor(const ProxySettings& proxy) {
   if (proxy.use_proxy)
-    return InternetAccess::kNamedProxy;
-  return Transport().preconfigured_proxy_allowed ? InternetAccess::kPreconfig
-                                                 : InternetAccess::kDirect;
+    return platform::InternetAccess::kNamedProxy;
+  return Transport().preconfigured_proxy_allowed ? platform::InternetAccess::kPreconfig
+                                                 : platform::InternetAccess::kDirect;
 }
 
-void ImposeTimeouts(InternetSession& session) {
+void ImposeTimeouts(platform::InternetHandle open) {
   TransportState& state = Transport();
   if (!state.wininet_timeouts_mode && state.wininet_timeout >= 3) {
     state.wininet_timeouts_mode = true;
@@ -29,13 +31,13 @@ void ImposeTimeouts(InternetSession& session) {
   if (!state.wininet_timeouts_mode)
     return;
   const int32_t timeout = state.request_timeout_ms;
-  const std::pair<InternetTimeout, const char*> options[] = {
-      {InternetTimeout::kConnect, "InternetSetOption INTERNET_OPTION_CONNECT_TIMEOUT fail"},
-      {InternetTimeout::kSend, "InternetSetOption INTERNET_OPTION_SEND_TIMEOUT fail"},
-      {InternetTimeout::kReceive, "InternetSetOption INTERNET_OPTION_RECEIVE_TIMEOUT fail"}};
+  const std::pair<InternetOption, const char*> options[] = {
+      {InternetOption::kConnectTimeout, "InternetSetOption INTERNET_OPTION_CONNECT_TIMEOUT fail"},
+      {InternetOption::kSendTimeout, "InternetSetOption INTERNET_OPTION_SEND_TIMEOUT fail"},
+      {InternetOption::kReceiveTimeout, "InternetSetOption INTERNET_OPTION_RECEIVE_TIMEOUT fail"}};
   for (const auto& [option, message] : options) {
     int32_t error = 0;
-    if (!InternetSetTimeout(session, option, timeout, &error)) {
+    if (!platform::InternetSetOption(open, option, static_cast<uint32_t>(timeout), &error)) {
       XLog::Error(kConnectRoutine, message, error, "TimeOut=" + std::to_string(timeout));
     }
   }
@@ -43,11 +45,13 @@ void ImposeTimeouts(InternetSession& session) {
 
 void RaiseConnectionLimits() {
   int32_t error = 0;
-  if (!InternetSetMaxConnections(false, kMaxConnections, &error)) {
+  if (!platform::InternetSetOption(nullptr, InternetOption::kMaxConnsPerServer, kMaxConnections,
+                                   &error)) {
     XLog::Error(kConnectRoutine, "InternetSetOption INTERNET_OPTION_MAX_CONNS_PER_SERVER fail",
                 error, "MaxConn=" + std::to_string(kMaxConnections));
   }
-  if (!InternetSetMaxConnections(true, kMaxConnections, &error)) {
+  if (!platform::InternetSetOption(nullptr, InternetOption::kMaxConnsPer10Server, kMaxConnections,
+                                   &error)) {
     XLog::Error(kConnectRoutine, "InternetSetOption INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER fail",
                 error, "MaxConn=" + std::to_string(kMaxConnections));
   }
@@ -60,13 +64,17 @@ void GoOnline() {
   state.forced_online = false;
   uint32_t connected = 0;
   int32_t error = 0;
-  if (!InternetQueryConnectedState(&connected, &error)) {
+  if (!platform::InternetQueryOption(nullptr, InternetOption::kConnectedState, &connected,
+                                     &error)) {
     XLog::Error(kConnectRoutine, "InternetQueryOption fail", error);
     return;
   }
-  if ((connected & (kInternetStateDisconnected | kInternetStateDisconnectedByUser)) == 0)
+  if ((connected &
+       (platform::kInternetStateDisconnected | platform::kInternetStateDisconnectedByUser)) == 0) {
     return;
-  if (!InternetSetConnectedState(kInternetStateConnected, &error)) {
+  }
+  if (!platform::InternetSetOption(nullptr, InternetOption::kConnectedState,
+                                   platform::kInternetStateConnected, &error)) {
     XLog::Error(kConnectRoutine, "InternetSetOption fail", error);
     return;
   }
@@ -75,8 +83,12 @@ void GoOnline() {
 
 }  // namespace
 
-InternetHandles::InternetHandles() = default;
-InternetHandles::~InternetHandles() = default;
+InternetHandles::~InternetHandles() {
+  for (platform::InternetHandle handle : {request, connection, open}) {
+    if (handle)
+      platform::InternetCloseHandle(handle);
+  }
+}
 
 bool XInternet::ConnectToInternet(std::string_view agent,
                                   std::string_view host,
@@ -84,21 +96,22 @@ bool XInternet::ConnectToInternet(std::string_view agent,
                                   InternetHandles* handles) {
   const ProxySettings proxy = ReadProxySettings();
   const std::string proxy_text = proxy.use_proxy ? proxy.address + ":" + proxy.port : "";
-  handles->open = InternetOpen(agent, AccessFor(proxy), proxy_text, &handles->last_error);
+  handles->open = platform::InternetOpen(agent, AccessFor(proxy), proxy_text, &handles->last_error);
   if (!handles->open) {
     XLog::Error(kConnectRoutine, "InternetOpen fail", handles->last_error,
                 "Agent=" + std::string(agent));
     return false;
   }
-  ImposeTimeouts(*handles->open);
+  ImposeTimeouts(handles->open);
   RaiseConnectionLimits();
-  handles->connection =
-      InternetConnect(*handles->open, host, https ? 443 : 80, proxy.use_proxy ? proxy.login : "",
-                      proxy.use_proxy ? proxy.password : "", &handles->last_error);
+  handles->connection = platform::InternetConnect(
+      handles->open, host, https ? 443 : 80, proxy.use_proxy ? proxy.login : "",
+      proxy.use_proxy ? proxy.password : "", &handles->last_error);
   if (!handles->connection) {
     XLog::Error(kConnectRoutine, "InternetConnect fail", handles->last_error,
                 "Host=" + std::string(host));
-    handles->open.reset();
+    platform::InternetCloseHandle(handles->open);
+    handles->open = nullptr;
     return false;
   }
   GoOnline();
@@ -106,20 +119,26 @@ bool XInternet::ConnectToInternet(std::string_view agent,
 }
 
 void XInternet::CloseInternet(InternetHandles* handles) {
-  handles->request.reset();
-  handles->connection.reset();
-  handles->open.reset();
+  for (platform::InternetHandle* handle :
+       {&handles->request, &handles->connection, &handles->open}) {
+    if (*handle)
+      platform::InternetCloseHandle(*handle);
+    *handle = nullptr;
+  }
   if (!Transport().forced_online)
     return;
   int32_t error = 0;
-  if (!InternetSetConnectedState(kInternetStateDisconnectedByUser, &error)) {
+  if (!platform::InternetSetOption(nullptr, InternetOption::kConnectedState,
+                                   platform::kInternetStateDisconnectedByUser, &error)) {
     XLog::Error("XInternet.CloseInternet", "InternetSetOption fail", error);
   }
 }
 
-bool XInternet::AddHttpHeader(InternetRequest& request, std::string_view header) {
+bool XInternet::AddHttpHeader(platform::InternetHandle request, std::string_view header) {
   int32_t error = 0;
-  if (HttpAddRequestHeaders(request, std::string(header) + "\r\n", &error))
+  if (platform::HttpAddRequestHeaders(
+          request, std::string(header) + "\r\n",
+          platform::kHttpAddReqFlagAdd | platform::kHttpAddReqFlagReplace, &error))
     return true;
   XLog::Error("XInternet.AddHttpHeader", "HttpAddRequestHeaders fail", error, header);
   return false;

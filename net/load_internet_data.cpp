@@ -13,13 +13,14 @@
 #include "net/service_hosts.h"
 #include "net/transfer_progress_value.h"
 #include "net/transport_state.h"
-#include "net/wininet_calls.h"
-#include "net/wininet_errors.h"
 #include "platform/clock.h"
+#include "platform/internet.h"
 
 namespace tav {
 
 namespace {
+
+namespace inet_error = platform::internet_error;
 
 constexpr std::string_view kRoutine = "XInternet.LoadInternetData";
 constexpr uint32_t kRetryPauseMs = 300;
@@ -47,8 +48,11 @@ bool Failed(InternetHandles& handles) {
 
 bool OpenRequest(const Transfer& t, InternetHandles& handles) {
   int32_t error = 0;
-  handles.request =
-      HttpOpenRequest(*handles.connection, ReplaceAll(t.path, " ", "%20"), t.https, &error);
+  const uint32_t flags = platform::kInternetFlagReload | platform::kInternetFlagKeepConnection |
+                         platform::kInternetFlagNoUi |
+                         (t.https ? platform::kInternetFlagSecure : 0);
+  handles.request = platform::HttpOpenRequest(handles.connection, "GET",
+                                              ReplaceAll(t.path, " ", "%20"), flags, &error);
   if (handles.request)
     return true;
   if (error == inet_error::kTimeout) {
@@ -59,17 +63,17 @@ bool OpenRequest(const Transfer& t, InternetHandles& handles) {
   return false;
 }
 
-void AddHeaders(InternetRequest& request) {
+void AddHeaders(platform::InternetHandle request) {
   for (const char* header : {"Pragma: no-cache", "Accept: */*", "Connection: Keep-Alive",
                              "Proxy-Connection: Keep-Alive"}) {
     XInternet::AddHttpHeader(request, header);
   }
 }
 
-bool SendAgainAfter(const char* what, InternetRequest& request, int32_t* error) {
+bool SendAgainAfter(const char* what, platform::InternetHandle request, int32_t* error) {
   XLog::Log(kRoutine, what);
   platform::Sleep(kRetryPauseMs);
-  return HttpSendRequest(request, error);
+  return platform::HttpSendRequest(request, error);
 }
 
 void LogSendFailure(const Transfer& t, int32_t error, const std::string& server_text) {
@@ -94,9 +98,9 @@ void LogSendFailure(const Transfer& t, int32_t error, const std::string& server_
 enum class StatusOutcome { kReadBody, kRetryDirect, kFailed };
 
 StatusOutcome CheckStatus(const Transfer& t, InternetHandles& handles) {
-  uint32_t code = 0;
+  uint64_t code = 0;
   int32_t error = 0;
-  if (!HttpQueryStatusCode(*handles.request, &code, &error)) {
+  if (!platform::HttpQueryInfo(handles.request, platform::HttpQuery::kStatusCode, &code, &error)) {
     if (error != inet_error::kHeaderNotFound) {
       XLog::Error(kRoutine, "HttpQueryInfo HTTP_QUERY_STATUS_CODE fail: " + t.where, error);
     }
@@ -123,25 +127,25 @@ StatusOutcome CheckStatus(const Transfer& t, InternetHandles& handles) {
   return StatusOutcome::kReadBody;
 }
 
-void ReadExpectedSize(Transfer& t, const InternetRequest& request) {
+void ReadExpectedSize(Transfer& t, platform::InternetHandle request) {
   if (!IsPackagePath(t.path))
     return;
   uint64_t length = 0;
   int32_t error = 0;
-  if (HttpQueryContentLength(request, &length, &error)) {
+  if (platform::HttpQueryInfo(request, platform::HttpQuery::kContentLength, &length, &error)) {
     t.expected = static_cast<int64_t>(length);
   } else if (error != inet_error::kHeaderNotFound) {
     XLog::Error(kRoutine, "HttpQueryInfo HTTP_QUERY_CONTENT_LENGTH fail: " + t.where, error);
   }
 }
 
-void Resume(const Transfer& t, InternetRequest& request, TransferStream& stream) {
+void Resume(const Transfer& t, platform::InternetHandle request, TransferStream& stream) {
   const int64_t size = stream.Size();
   if (size <= 0)
     return;
   XLog::Log(kRoutine, "Continue previous downloading, Data.Size=" + std::to_string(size));
   int32_t error = 0;
-  if (InternetSetFilePointer(request, size, &error)) {
+  if (platform::InternetSetFilePointer(request, size, &error)) {
     stream.SetPosition(size);
     return;
   }
@@ -156,12 +160,12 @@ bool GoOn(const TransferProgress& progress, const TransferStream& stream, int64_
 
 // One read, and after a timeout a second one from the stream's end.
 bool ReadBlock(const Transfer& t,
-               InternetRequest& request,
+               platform::InternetHandle request,
                TransferStream& stream,
                char* buffer,
                size_t* got,
                int32_t* error) {
-  if (InternetReadFile(request, buffer, kBlockBytes, got, error))
+  if (platform::InternetReadFile(request, buffer, kBlockBytes, got, error))
     return true;
   if (*error != inet_error::kTimeout)
     return false;
@@ -169,7 +173,7 @@ bool ReadBlock(const Transfer& t,
   const std::string size = std::to_string(stream.Size());
   XLog::Log(kRoutine, "InternetReadFile timeout first, Data.Size=" + size + ", IP:" + t.addresses);
   int32_t move_error = 0;
-  if (!InternetSetFilePointer(request, stream.Size(), &move_error)) {
+  if (!platform::InternetSetFilePointer(request, stream.Size(), &move_error)) {
     XLog::Error(kRoutine, "InternetSetFilePointer fail 2", move_error,
                 "Data.Size=" + size + ", IP:" + t.addresses +
                     ", WinInetTimeout=" + Count(Transport().wininet_timeout));
@@ -177,14 +181,14 @@ bool ReadBlock(const Transfer& t,
   }
   // The read position is now the stream's end; the stream follows it there.
   stream.SetPosition(stream.Size());
-  return InternetReadFile(request, buffer, kBlockBytes, got, error);
+  return platform::InternetReadFile(request, buffer, kBlockBytes, got, error);
 }
 
 bool ReadFailed(const Transfer& t,
                 InternetHandles& handles,
                 const TransferStream& stream,
                 int32_t error) {
-  const std::string server_text = InternetGetLastResponseInfo(*handles.request);
+  const std::string server_text = platform::InternetGetLastResponseInfo();
   XInternet::CloseInternet(&handles);
   const std::string sizes =
       ", DataSize=" + std::to_string(t.expected) + ", Data.Size=" + std::to_string(stream.Size());
@@ -235,7 +239,7 @@ bool ReadBody(const Transfer& t,
   for (;;) {
     size_t got = 0;
     int32_t error = 0;
-    if (!ReadBlock(t, *handles.request, stream, buffer, &got, &error)) {
+    if (!ReadBlock(t, handles.request, stream, buffer, &got, &error)) {
       return ReadFailed(t, handles, stream, error);
     }
     if (got > 0 && !stream.Write(buffer, got)) {
@@ -279,9 +283,9 @@ bool XInternet::LoadInternetData(std::string_view agent,
   }
   if (!OpenRequest(t, handles))
     return Failed(handles);
-  AddHeaders(*handles.request);
+  AddHeaders(handles.request);
   int32_t error = 0;
-  bool sent = HttpSendRequest(*handles.request, &error);
+  bool sent = platform::HttpSendRequest(handles.request, &error);
   if (!sent && error == inet_error::kNameNotResolved) {
     const std::string fallback = FallbackHost(host);
     if (!fallback.empty()) {
@@ -290,13 +294,13 @@ bool XInternet::LoadInternetData(std::string_view agent,
     }
   }
   if (!sent && error == inet_error::kTimeout) {
-    sent = SendAgainAfter("HttpSendRequest timeout", *handles.request, &error);
+    sent = SendAgainAfter("HttpSendRequest timeout", handles.request, &error);
   }
   if (!sent && error == inet_error::kCannotConnect) {
-    sent = SendAgainAfter("HttpSendRequest cannot connect", *handles.request, &error);
+    sent = SendAgainAfter("HttpSendRequest cannot connect", handles.request, &error);
   }
   if (!sent) {
-    const std::string server_text = InternetGetLastResponseInfo(*handles.request);
+    const std::string server_text = platform::InternetGetLastResponseInfo();
     CloseInternet(&handles);
     LogSendFailure(t, error, server_text);
     ++state.wininet_failure;
@@ -308,8 +312,8 @@ bool XInternet::LoadInternetData(std::string_view agent,
     return LoadInternetData(agent, host, path, stream, https, progress, force);
   if (status == StatusOutcome::kFailed)
     return false;
-  ReadExpectedSize(t, *handles.request);
-  Resume(t, *handles.request, stream);
+  ReadExpectedSize(t, handles.request);
+  Resume(t, handles.request, stream);
   if (!GoOn(progress, stream, t.expected))
     return Cancelled("Cancelled 1: ", t, handles);
   return ReadBody(t, handles, stream, progress);

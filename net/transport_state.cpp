@@ -1,5 +1,7 @@
 #include "net/transport_state.h"
 
+#include "platform/internet.h"
+
 namespace tav {
 
 TransportState& Transport() {
@@ -15,6 +17,12 @@ SystemTimeouts GetSystemTimeouts() {
 void SetSystemTimeouts(const SystemTimeouts& timeouts) {
   Transport().system_connect_ms = timeouts.connect_ms;
   Transport().system_read_ms = timeouts.read_ms;
+  // The secondary stack's are the system's Internet defaults.
+  int32_t error = 0;
+  platform::InternetSetOption(nullptr, platform::InternetOption::kConnectTimeout,
+                              static_cast<uint32_t>(timeouts.connect_ms), &error);
+  platform::InternetSetOption(nullptr, platform::InternetOption::kReceiveTimeout,
+                              static_cast<uint32_t>(timeouts.read_ms), &error);
 }
 
 void ResetTransportState() {

@@ -34,8 +34,10 @@ struct TransportState {
   std::mutex local_addresses_mutex;
   std::optional<std::string> local_addresses;
 
-  // The waits a connection gets outside the timeouts modes, where the
-  // program sets none and the system's own apply. Tests shorten them.
+  // The waits a connection of either stack gets outside the timeouts modes,
+  // where the program sets none and the system's own apply. Tests shorten
+  // them; setting them also sets the system's Internet defaults
+  // (platform/internet.h) for the secondary stack.
   std::atomic<int32_t> system_connect_ms{21000};
   std::atomic<int32_t> system_read_ms{30000};
 };

@@ -1,12 +1,10 @@
 #include "app/tavrolin_cli/download_board.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/terminal.h"
 
 namespace tav::cli {
 
@@ -15,11 +13,11 @@ namespace {
 constexpr size_t kWidestLabel = 40;
 constexpr uint64_t kPlainProgressMs = 1000;
 
+constexpr size_t kUnknownWidth = 80;
+
 size_t TerminalColumns() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-    return size.ws_col;
-  return 80;
+  const size_t columns = platform::TerminalColumns();
+  return columns > 0 ? columns : kUnknownWidth;
 }
 
 // A line that wraps would break the cursor movements of the redraw.

@@ -3,7 +3,6 @@
 // the service, as many at a time as the setting nDownloads allows, with one
 // live line per package. Ctrl-C lets go of every row: the transfers stop,
 // their ".downloading" files stay and the next run resumes them.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "drivers/download_slots.h"
 #include "drivers/download_thread.h"
 #include "drivers/process_driver_lists.h"
+#include "platform/terminal.h"
 
 namespace tav::cli {
 
@@ -169,7 +169,7 @@ int RunDownloadCommand(const Arguments& args) {
   DownloadSlots::LoadLimit();
   std::printf("Downloading %zu driver package(s), %d at a time, into %s (Ctrl-C cancels).\n",
               chosen.size(), DownloadSlots::Limit(), GetFolders().download.c_str());
-  const bool terminal = isatty(STDOUT_FILENO) != 0;
+  const bool terminal = platform::IsStdoutTerminal();
   DownloadBoard board(Labels(chosen), terminal);
   std::vector<std::unique_ptr<CliDownloadRow>> rows;
   const auto summary = [&] { board.UpdateSummary(SummaryLine(CountOutcomes(rows), rows.size())); };

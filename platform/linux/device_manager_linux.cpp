@@ -5,15 +5,19 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/linux/device_faults.h"
-#include "platform/linux/device_tree.h"
-#include "platform/linux/registry_store.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/current_pc.h"
+#include "vpc/devices/device_faults.h"
+#include "vpc/devices/device_nodes.h"
+#include "vpc/devices/device_tree.h"
+#include "vpc/machine_transaction.h"
+#include "vpc/registry/registry_store.h"
 
 namespace tav::platform {
 
+using vpc::CurrentPc;
 using vpc::DeviceNode;
 using vpc::RegistryStore;
 using vpc::VirtualPc;
@@ -144,9 +148,9 @@ bool DeviceInfoSet::CreateForAllDevices(int32_t* error) {
   impl_.reset();
   if (auto f = Fault("SetupDiGetClassDevs"))
     return Fail(error, *f);
-  VirtualPc& pc = VirtualPc::Current();
+  VirtualPc& pc = CurrentPc::Get();
   RegistryStore store(pc);
-  RegistryStore::ReadScope scope(store);
+  vpc::MachineReadScope scope(pc);
   auto impl = std::make_unique<Impl>();
   // The instance keys (enumerator\device\instance) read in one statement;
   // a node whose ID has another shape is looked up on its own.
@@ -251,7 +255,7 @@ bool DeviceInfoSet::GetDeviceRegistryProperty(const DeviceInfoData& element,
   const char* name = EnumValueName(property);
   if (!name)
     return Fail(error, win_error::kInvalidData);
-  RegistryStore store(VirtualPc::Current());
+  RegistryStore store(CurrentPc::Get());
   RegValue stored;
   if (store.GetValue(e->enum_key, name, &stored) != 0)
     return Fail(error, win_error::kInvalidData);
@@ -272,7 +276,7 @@ bool DeviceInfoSet::GetDeviceProperty(const DeviceInfoData& element,
                      ToUpperAscii(key.fmtid) + " " + std::to_string(key.pid), e->class_guid)) {
     return Fail(error, *f);
   }
-  RegistryStore store(VirtualPc::Current());
+  RegistryStore store(CurrentPc::Get());
   int64_t property_key = 0;
   RegValue stored;
   if (store.FindKey(e->enum_key, "Properties\\" + key.fmtid + "\\" + Hex4(key.pid),
@@ -324,8 +328,9 @@ bool DeviceInfoSet::BuildCompatibleDriverList(const DeviceInfoData& element, int
       !(params->second.flags_ex & di_flags_ex::kInstalledDriver)) {
     return true;
   }
-  RegistryStore store(VirtualPc::Current());
-  RegistryStore::ReadScope scope(store);
+  VirtualPc& pc = CurrentPc::Get();
+  RegistryStore store(pc);
+  vpc::MachineReadScope scope(pc);
   // Each key's values in one read: a scan builds every device's list.
   std::vector<std::pair<std::string, RegValue>> values;
   store.Values(e->enum_key, &values);
@@ -379,12 +384,12 @@ bool DeviceInfoSet::EnumDriverInfo(const DeviceInfoData& element,
 }
 
 bool DevicePropertyCallAvailable() {
-  return VirtualPc::Current().facts().major >= 6;
+  return CurrentPc::Get().facts().major >= 6;
 }
 
 uint32_t GetDevNodeStatus(uint32_t dev_inst, uint32_t* status, uint32_t* problem) {
   DeviceNode node;
-  VirtualPc& pc = VirtualPc::Current();
+  VirtualPc& pc = CurrentPc::Get();
   const bool known = vpc::FindDeviceNodeByOrdinal(&pc, dev_inst, &node);
   if (known) {
     if (auto f = Fault("CM_Get_DevNode_Status", node.instance_id))
@@ -400,7 +405,7 @@ uint32_t GetDevNodeStatus(uint32_t dev_inst, uint32_t* status, uint32_t* problem
 namespace {
 
 bool OpenClass(std::string_view class_guid, int64_t* key) {
-  RegistryStore store(VirtualPc::Current());
+  RegistryStore store(CurrentPc::Get());
   return !class_guid.empty() &&
          store.FindKey(RegistryStore::RootId(RegRoot::kLocalMachine),
                        std::string(vpc::kClassPath) + std::string(class_guid), key) == 0;
@@ -414,7 +419,7 @@ bool GetClassDescription(std::string_view class_guid, std::string* description, 
   int64_t key = 0;
   if (!OpenClass(class_guid, &key))
     return Fail(error, setup_error::kInvalidClass);
-  RegistryStore store(VirtualPc::Current());
+  RegistryStore store(CurrentPc::Get());
   RegValue value;
   if (store.GetValue(key, "", &value) != 0 && store.GetValue(key, "Class", &value) != 0) {
     return Fail(error, setup_error::kInvalidClass);
@@ -427,7 +432,7 @@ bool GetClassImageIndex(std::string_view class_guid, int* index, int32_t* error)
   int64_t key = 0;
   if (!OpenClass(class_guid, &key))
     return Fail(error, setup_error::kInvalidClass);
-  RegistryStore store(VirtualPc::Current());
+  RegistryStore store(CurrentPc::Get());
   RegValue value;
   // The class's "Icon" names a resource of the class installer as a negative
   // number; the PC's system image list keeps the classes' images at those places.
@@ -439,7 +444,7 @@ bool GetClassImageIndex(std::string_view class_guid, int* index, int32_t* error)
 
 bool GetClassGuids(std::vector<std::string>* guids, int32_t* error) {
   guids->clear();
-  RegistryStore store(VirtualPc::Current());
+  RegistryStore store(CurrentPc::Get());
   int64_t key = 0;
   if (store.FindKey(RegistryStore::RootId(RegRoot::kLocalMachine), vpc::kClassPath, &key) != 0) {
     return Fail(error, win_error::kFileNotFound);

@@ -5,15 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "platform/linux/path_map.h"
-#include "platform/linux/wildcard_match.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/files/path_map.h"
+#include "vpc/files/wildcard_match.h"
+#include "vpc/processes/current_directory.h"
 
 namespace tav::platform {
 
@@ -422,7 +423,7 @@ bool GetFileSize(std::string_view path, uint64_t* size, int32_t* error) {
   return true;
 }
 
-std::string GetCurrentDirectory() { return vpc::CurrentDirectory(); }
+std::string GetCurrentDirectory() { return vpc::CurrentDirectory::Get(); }
 
 bool SetCurrentDirectory(std::string_view path, int32_t* error) {
   const std::string full = vpc::FullWindowsPath(path);
@@ -430,7 +431,7 @@ bool SetCurrentDirectory(std::string_view path, int32_t* error) {
     SetError(error, win_error::kPathNotFound);
     return false;
   }
-  vpc::SetCurrentDirectoryPath(full);
+  vpc::CurrentDirectory::Set(full);
   return true;
 }
 

@@ -8,8 +8,9 @@
 
 #include <cstdio>
 
-#include "platform/linux/virtual_pc.h"
 #include "platform/win_errors.h"
+#include "vpc/current_pc.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 
@@ -33,7 +34,7 @@ std::string LockPath(std::string_view name) {
       file += escaped;
     }
   }
-  return vpc::VirtualPc::Current().RunFolder("mutex") + "/" + file + ".lock";
+  return vpc::CurrentPc::Get().RunFolder("mutex") + "/" + file + ".lock";
 }
 
 // The probe below takes the lock exclusively for a moment, which a second

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/linux/virtual_pc.h"
+#include "vpc/current_pc.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 
@@ -31,7 +32,7 @@ std::string Ipv4Text(uint32_t address) {
 
 // A profile may list the PC's addresses under "network": {"ip_addresses": [...]}.
 bool ProfileAddresses(std::vector<uint32_t>* addresses) {
-  const nlohmann::json& profile = vpc::VirtualPc::Current().profile();
+  const nlohmann::json& profile = vpc::CurrentPc::Get().profile();
   const auto network = profile.find("network");
   if (network == profile.end() || !network->is_object())
     return false;
@@ -64,7 +65,7 @@ void HostAddresses(std::vector<uint32_t>* addresses) {
 
 // A profile may take the PC offline with "network": {"online": false}.
 bool GetInternetConnectedState() {
-  const nlohmann::json& profile = vpc::VirtualPc::Current().profile();
+  const nlohmann::json& profile = vpc::CurrentPc::Get().profile();
   const auto network = profile.find("network");
   if (network == profile.end() || !network->is_object())
     return true;

@@ -3,12 +3,11 @@
 // holds only the shut-down and change-notify privileges.
 #include "platform/privileges.h"
 
-#include <mutex>
-#include <set>
-
-#include "platform/linux/virtual_pc.h"
+#include "platform/linux/process_token.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/current_pc.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 
@@ -26,11 +25,8 @@ constexpr std::string_view kKnown[] = {
     "SeEnableDelegationPrivilege", "SeManageVolumePrivilege", "SeImpersonatePrivilege",
     "SeCreateGlobalPrivilege"};
 
-std::mutex g_mutex;
-std::set<int64_t> g_enabled;
-
 bool TokenHolds(int64_t luid) {
-  if (vpc::VirtualPc::Current().facts().is_admin) return true;
+  if (vpc::CurrentPc::Get().facts().is_admin) return true;
   const std::string_view name = kKnown[luid - 2];
   return name == "SeShutdownPrivilege" || name == "SeChangeNotifyPrivilege" ||
          name == "SeUndockPrivilege";
@@ -55,12 +51,11 @@ bool EnablePrivilege(int64_t luid, uint32_t* previous_count, int32_t* error) {
     if (error) *error = win_error::kNoSuchPrivilege;
     return false;
   }
-  std::lock_guard<std::mutex> lock(g_mutex);
   if (!TokenHolds(luid)) {
     if (error) *error = win_error::kNotAllAssigned;
     return true;
   }
-  if (g_enabled.insert(luid).second) *previous_count = 1;
+  if (ProcessToken::Enable(luid)) *previous_count = 1;
   if (error) *error = win_error::kSuccess;
   return true;
 }
@@ -68,16 +63,13 @@ bool EnablePrivilege(int64_t luid, uint32_t* previous_count, int32_t* error) {
 bool RequestReboot(uint32_t reason, int32_t* error) {
   int64_t luid = 0;
   LookupPrivilege("SeShutdownPrivilege", &luid);
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_enabled.count(luid)) {
-      if (error) *error = win_error::kPrivilegeNotHeld;
-      return false;
-    }
+  if (!ProcessToken::IsEnabled(luid)) {
+    if (error) *error = win_error::kPrivilegeNotHeld;
+    return false;
   }
   // The PC reboots when its tool says so ("tavrolin-vpc reboot"); the
   // request is kept until then.
-  vpc::VirtualPc::Current().SetState("reboot_requested", std::to_string(reason));
+  vpc::CurrentPc::Get().SetState("reboot_requested", std::to_string(reason));
   return true;
 }
 

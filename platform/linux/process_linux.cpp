@@ -9,12 +9,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,13 +30,14 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/linux/host_process.h"
-#include "platform/linux/path_map.h"
-#include "platform/linux/virtual_pc.h"
 #include "platform/linux/waitable_event_linux.h"
 #include "platform/shell_folders.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/current_pc.h"
+#include "vpc/files/path_map.h"
+#include "vpc/processes/host_process.h"
+#include "vpc/virtual_pc.h"
 
 extern char** environ;
 
@@ -51,7 +52,7 @@ void SetError(int32_t* error, int32_t code) {
 }
 
 std::string RecordPath(uint32_t pid) {
-  return vpc::VirtualPc::Current().RunFolder("processes") + "/" + std::to_string(pid) + ".json";
+  return vpc::CurrentPc::Get().RunFolder("processes") + "/" + std::to_string(pid) + ".json";
 }
 
 bool HostStartTicks(uint32_t pid, uint64_t* ticks, uint32_t* parent, std::string* comm) {
@@ -255,7 +256,7 @@ bool Spawn(const std::string& program, const std::string& command_line, std::str
     }
     env.emplace_back(entry);
   }
-  env.push_back("TAVROLIN_MACHINE=" + vpc::VirtualPc::Current().root());
+  env.push_back("TAVROLIN_MACHINE=" + vpc::CurrentPc::Get().root());
   env.push_back("TAVROLIN_MODULE=" + program);
   env.push_back("TAVROLIN_CWD=" + cwd);
 

@@ -1,12 +1,13 @@
 #include "platform/registry.h"
 
-#include "platform/linux/registry_store.h"
 #include "platform/win_errors.h"
+#include "vpc/current_pc.h"
+#include "vpc/registry/registry_store.h"
 
 namespace tav::platform {
 
+using vpc::CurrentPc;
 using vpc::RegistryStore;
-using vpc::VirtualPc;
 
 struct RegistryKey::Impl {
   int64_t id = 0;
@@ -23,7 +24,7 @@ namespace {
 
 int32_t OpenFrom(RegRoot root, int64_t from, std::string_view path, RegAccess access,
                  std::unique_ptr<RegistryKey::Impl>* out) {
-  RegistryStore store(VirtualPc::Current());
+  RegistryStore store(CurrentPc::Get());
   const bool write = access != RegAccess::kRead;
   if (write && !store.WriteAllowed(root)) return win_error::kAccessDenied;
   int64_t id = 0;
@@ -39,7 +40,7 @@ int32_t OpenFrom(RegRoot root, int64_t from, std::string_view path, RegAccess ac
 
 int32_t CreateFrom(RegRoot root, int64_t from, std::string_view path, bool* created,
                    std::unique_ptr<RegistryKey::Impl>* out) {
-  RegistryStore store(VirtualPc::Current());
+  RegistryStore store(CurrentPc::Get());
   if (!store.WriteAllowed(root)) return win_error::kAccessDenied;
   int64_t id = 0;
   const int32_t rc = store.CreateKey(from, path, &id, created);
@@ -81,37 +82,37 @@ bool RegistryKey::IsOpen() const { return impl_ != nullptr; }
 
 int32_t RegistryKey::QueryValue(std::string_view name, RegValue* value) const {
   if (!impl_) return win_error::kInvalidHandle;
-  return RegistryStore(VirtualPc::Current()).GetValue(impl_->id, name, value);
+  return RegistryStore(CurrentPc::Get()).GetValue(impl_->id, name, value);
 }
 
 int32_t RegistryKey::SetValue(std::string_view name, const RegValue& value) {
   if (!impl_) return win_error::kInvalidHandle;
   if (!impl_->writable) return win_error::kAccessDenied;
-  return RegistryStore(VirtualPc::Current()).SetValue(impl_->id, name, value);
+  return RegistryStore(CurrentPc::Get()).SetValue(impl_->id, name, value);
 }
 
 int32_t RegistryKey::DeleteValue(std::string_view name) {
   if (!impl_) return win_error::kInvalidHandle;
   if (!impl_->writable) return win_error::kAccessDenied;
-  return RegistryStore(VirtualPc::Current()).DeleteValue(impl_->id, name);
+  return RegistryStore(CurrentPc::Get()).DeleteValue(impl_->id, name);
 }
 
 int32_t RegistryKey::EnumSubKeys(std::vector<std::string>* names) const {
   names->clear();
   if (!impl_) return win_error::kInvalidHandle;
-  return RegistryStore(VirtualPc::Current()).SubKeyNames(impl_->id, names);
+  return RegistryStore(CurrentPc::Get()).SubKeyNames(impl_->id, names);
 }
 
 int32_t RegistryKey::EnumValues(std::vector<std::string>* names) const {
   names->clear();
   if (!impl_) return win_error::kInvalidHandle;
-  return RegistryStore(VirtualPc::Current()).ValueNames(impl_->id, names);
+  return RegistryStore(CurrentPc::Get()).ValueNames(impl_->id, names);
 }
 
 int32_t RegistryKey::DeleteSubKey(std::string_view name) {
   if (!impl_) return win_error::kInvalidHandle;
   if (!impl_->writable) return win_error::kAccessDenied;
-  RegistryStore store(VirtualPc::Current());
+  RegistryStore store(CurrentPc::Get());
   int64_t id = 0;
   const int32_t rc = store.FindKey(impl_->id, name, &id);
   if (rc != win_error::kSuccess) return rc;
@@ -121,7 +122,7 @@ int32_t RegistryKey::DeleteSubKey(std::string_view name) {
 int32_t RegistryKey::DeleteTree(std::string_view name) {
   if (!impl_) return win_error::kInvalidHandle;
   if (!impl_->writable) return win_error::kAccessDenied;
-  RegistryStore store(VirtualPc::Current());
+  RegistryStore store(CurrentPc::Get());
   if (name.empty()) return store.DeleteTree(impl_->id, false);
   int64_t id = 0;
   const int32_t rc = store.FindKey(impl_->id, name, &id);
@@ -132,7 +133,7 @@ int32_t RegistryKey::DeleteTree(std::string_view name) {
 std::string RegistryKey::Name() const {
   if (!impl_) return {};
   // The store's path starts with the root's name, which is not part of it here.
-  const std::string path = RegistryStore(VirtualPc::Current()).KeyPath(impl_->id);
+  const std::string path = RegistryStore(CurrentPc::Get()).KeyPath(impl_->id);
   const size_t slash = path.find('\\');
   return slash == std::string::npos ? std::string() : path.substr(slash + 1);
 }

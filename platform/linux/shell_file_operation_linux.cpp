@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/linux/path_map.h"
 #include "platform/win_errors.h"
+#include "vpc/files/path_map.h"
 
 namespace tav::platform {
 

@@ -1,78 +1,21 @@
 #include "platform/shell_folders.h"
 
 #include <cstdlib>
-#include <map>
 
 #include "platform/file_system.h"
-#include "platform/linux/path_map.h"
-#include "platform/linux/virtual_pc.h"
-#include "platform/linux/wow64_view.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/current_pc.h"
+#include "vpc/files/path_map.h"
+#include "vpc/processes/environment_block.h"
+#include "vpc/processes/wow64_view.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 
 namespace {
 
-const vpc::MachineFacts& Facts() { return vpc::VirtualPc::Current().facts(); }
-
-std::string Drive() { return Facts().windows_dir.substr(0, 2); }
-
-// The environment block of the PC's processes; keys are folded for lookup.
-std::map<std::string, std::pair<std::string, std::string>> Environment() {
-  const vpc::MachineFacts& f = Facts();
-  const bool wow64 = vpc::ProcessUnderWow64();
-  const bool xp = f.major < 6;
-  std::map<std::string, std::pair<std::string, std::string>> env;
-  auto set = [&](const std::string& name, const std::string& value) {
-    env[FoldCase(name)] = {name, value};
-  };
-  set("SystemRoot", f.windows_dir);
-  set("windir", f.windows_dir);
-  set("SystemDrive", Drive());
-  set("ProgramFiles", wow64 ? f.program_files_x86_dir : f.program_files_dir);
-  set("CommonProgramFiles", (wow64 ? f.program_files_x86_dir : f.program_files_dir) +
-                                "\\Common Files");
-  if (f.is_64bit) {
-    set("ProgramFiles(x86)", f.program_files_x86_dir);
-    set("CommonProgramFiles(x86)", f.program_files_x86_dir + "\\Common Files");
-    set("ProgramW6432", f.program_files_dir);
-    set("CommonProgramW6432", f.program_files_dir + "\\Common Files");
-    set("PROCESSOR_ARCHITECTURE", wow64 ? "x86" : "AMD64");
-    if (wow64) set("PROCESSOR_ARCHITEW6432", "AMD64");
-  } else {
-    set("PROCESSOR_ARCHITECTURE", "x86");
-  }
-  set("APPDATA", f.app_data_dir);
-  set("USERPROFILE", f.profile_dir);
-  set("HOMEDRIVE", Drive());
-  set("HOMEPATH", f.profile_dir.substr(2));
-  set("USERNAME", f.user_name);
-  set("COMPUTERNAME", f.computer_name);
-  set("OS", "Windows_NT");
-  set("PATHEXT", ".COM;.EXE;.BAT;.CMD;.VBS;.VBE;.JS;.JSE;.WSF;.WSH;.MSC");
-  set("PATH", f.windows_dir + "\\system32;" + f.windows_dir + ";" + f.windows_dir +
-                  "\\System32\\Wbem");
-  set("ComSpec", f.windows_dir + "\\system32\\cmd.exe");
-  if (xp) {
-    set("ALLUSERSPROFILE", f.profile_dir.substr(0, f.profile_dir.rfind('\\')) + "\\All Users");
-    set("TEMP", f.profile_dir + "\\Local Settings\\Temp");
-  } else {
-    set("LOCALAPPDATA", f.local_app_data_dir);
-    set("ALLUSERSPROFILE", f.common_app_data_dir);
-    set("ProgramData", f.common_app_data_dir);
-    set("PUBLIC", Drive() + "\\Users\\Public");
-    set("TEMP", f.local_app_data_dir + "\\Temp");
-  }
-  set("TMP", env[FoldCase("TEMP")].second);
-  const nlohmann::json& profile = vpc::VirtualPc::Current().profile();
-  if (auto it = profile.find("environment"); it != profile.end() && it->is_object()) {
-    for (auto& [name, value] : it->items()) {
-      if (value.is_string()) set(name, value.get<std::string>());
-    }
-  }
-  return env;
-}
+const vpc::MachineFacts& Facts() { return vpc::CurrentPc::Get().facts(); }
 
 }  // namespace
 
@@ -124,7 +67,7 @@ std::string GetModuleFileName() {
 }
 
 bool GetEnvironmentVariable(std::string_view name, std::string* value) {
-  const auto env = Environment();
+  const vpc::EnvironmentBlock env = vpc::ProcessEnvironment(vpc::CurrentPc::Get());
   const auto it = env.find(FoldCase(name));
   if (it == env.end()) return false;
   *value = it->second.second;
@@ -132,7 +75,7 @@ bool GetEnvironmentVariable(std::string_view name, std::string* value) {
 }
 
 std::string ExpandEnvironmentStrings(std::string_view text) {
-  const auto env = Environment();
+  const vpc::EnvironmentBlock env = vpc::ProcessEnvironment(vpc::CurrentPc::Get());
   std::string out;
   size_t i = 0;
   while (i < text.size()) {

@@ -1,12 +1,13 @@
 #include "platform/system_info.h"
 
-#include "platform/linux/virtual_pc.h"
-#include "platform/linux/wow64_view.h"
+#include "vpc/current_pc.h"
+#include "vpc/processes/wow64_view.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 
 namespace {
-const vpc::MachineFacts& Facts() { return vpc::VirtualPc::Current().facts(); }
+const vpc::MachineFacts& Facts() { return vpc::CurrentPc::Get().facts(); }
 }  // namespace
 
 bool GetVersionInfo(OsVersionInfo* info) {

@@ -7,26 +7,26 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/host_process.h"
-#include "platform/linux/virtual_pc.h"
+#include "platform/linux/message_queue.h"
 #include "platform/message_loop.h"
 #include "platform/text.h"
+#include "vpc/current_pc.h"
+#include "vpc/processes/host_process.h"
+#include "vpc/virtual_pc.h"
+#include "vpc/windows/registered_messages.h"
 
 namespace tav::platform {
 
@@ -39,7 +39,7 @@ struct Packet {
   int64_t lparam;
 };
 
-std::string WindowFolder() { return vpc::VirtualPc::Current().RunFolder("windows"); }
+std::string WindowFolder() { return vpc::CurrentPc::Get().RunFolder("windows"); }
 
 std::string HexHandle(WindowHandle h) {
   char text[32];
@@ -53,7 +53,7 @@ sockaddr_un SocketAddress(WindowHandle h, socklen_t* length) {
   addr.sun_family = AF_UNIX;
   // Abstract names: no file, no path-length trouble, gone with the process.
   const std::string name = "tavrolin-window-" +
-                           std::to_string(std::hash<std::string>{}(vpc::VirtualPc::Current().root())) +
+                           std::to_string(std::hash<std::string>{}(vpc::CurrentPc::Get().root())) +
                            "-" + HexHandle(h);
   std::memcpy(addr.sun_path + 1, name.data(), std::min(name.size(), sizeof(addr.sun_path) - 2));
   *length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
@@ -127,21 +127,9 @@ struct MessageWindow::Impl {
   std::string record_path;
   std::string class_name;
   std::string title;
-  Handler handler;
 };
 
 namespace {
-
-std::mutex g_windows_mutex;
-std::vector<MessageWindow::Impl*> g_windows;
-std::atomic<uint32_t> g_next_window{1};
-int g_wake_fd = -1;
-std::once_flag g_wake_once;
-
-int WakeFd() {
-  std::call_once(g_wake_once, [] { g_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); });
-  return g_wake_fd;
-}
 
 bool WriteRecord(const MessageWindow::Impl& impl) {
   nlohmann::json j;
@@ -162,23 +150,7 @@ bool WriteRecord(const MessageWindow::Impl& impl) {
 }  // namespace
 
 uint32_t RegisterWindowMessage(std::string_view name) {
-  if (name.empty()) return 0;
-  vpc::VirtualPc& pc = vpc::VirtualPc::Current();
-  std::lock_guard<std::recursive_mutex> lock(pc.db_mutex());
-  const std::string folded = FoldCase(name);
-  sqlite3_stmt* insert = pc.Statement("INSERT OR IGNORE INTO atoms(folded, name) VALUES(?1, ?2)");
-  sqlite3_bind_text(insert, 1, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(insert, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-  sqlite3_step(insert);
-  sqlite3_reset(insert);
-  sqlite3_stmt* find = pc.Statement("SELECT id FROM atoms WHERE folded=?1");
-  sqlite3_bind_text(find, 1, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
-  uint32_t id = 0;
-  if (sqlite3_step(find) == SQLITE_ROW) {
-    id = 0xC000 + static_cast<uint32_t>(sqlite3_column_int64(find, 0) - 1);
-  }
-  sqlite3_reset(find);
-  return id <= 0xFFFF ? id : 0;
+  return vpc::RegisterMessageName(vpc::CurrentPc::Get(), name);
 }
 
 WindowHandle FindWindow(std::string_view class_name, std::string_view title) {
@@ -212,10 +184,10 @@ MessageWindow::~MessageWindow() { Destroy(); }
 bool MessageWindow::Create(std::string_view class_name, std::string_view title, Handler handler) {
   Destroy();
   auto impl = std::make_unique<Impl>();
-  impl->handle = (static_cast<uint64_t>(getpid()) << 16) | (g_next_window++ & 0xFFFF);
+  impl->handle =
+      (static_cast<uint64_t>(getpid()) << 16) | (MessageQueue::NextWindowNumber() & 0xFFFF);
   impl->class_name = class_name;
   impl->title = title;
-  impl->handler = std::move(handler);
   impl->fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   socklen_t length = 0;
   const sockaddr_un addr = SocketAddress(impl->handle, &length);
@@ -228,10 +200,7 @@ bool MessageWindow::Create(std::string_view class_name, std::string_view title, 
     close(impl->fd);
     return false;
   }
-  {
-    std::lock_guard<std::mutex> lock(g_windows_mutex);
-    g_windows.push_back(impl.get());
-  }
+  MessageQueue::AddWindow(impl->fd, std::move(handler));
   impl_ = std::move(impl);
   WakeMessageLoop();
   return true;
@@ -239,10 +208,7 @@ bool MessageWindow::Create(std::string_view class_name, std::string_view title, 
 
 void MessageWindow::Destroy() {
   if (!impl_) return;
-  {
-    std::lock_guard<std::mutex> lock(g_windows_mutex);
-    std::erase(g_windows, impl_.get());
-  }
+  MessageQueue::RemoveWindow(impl_->fd);
   std::error_code ec;
   std::filesystem::remove(impl_->record_path, ec);
   close(impl_->fd);
@@ -259,16 +225,13 @@ bool MessageWindow::SetTitle(std::string_view title) {
 
 void PumpMessages(uint32_t timeout_ms) {
   std::vector<pollfd> fds;
-  fds.push_back({WakeFd(), POLLIN, 0});
-  {
-    std::lock_guard<std::mutex> lock(g_windows_mutex);
-    for (MessageWindow::Impl* w : g_windows) fds.push_back({w->fd, POLLIN, 0});
-  }
+  fds.push_back({MessageQueue::WakeFd(), POLLIN, 0});
+  for (int socket : MessageQueue::WindowSockets()) fds.push_back({socket, POLLIN, 0});
   const int ready = poll(fds.data(), fds.size(), static_cast<int>(timeout_ms));
   if (ready <= 0) return;
   if (fds[0].revents & POLLIN) {
     uint64_t count;
-    while (read(WakeFd(), &count, sizeof count) > 0) {
+    while (read(MessageQueue::WakeFd(), &count, sizeof count) > 0) {
     }
   }
   for (size_t i = 1; i < fds.size(); ++i) {
@@ -277,13 +240,7 @@ void PumpMessages(uint32_t timeout_ms) {
       Packet packet;
       if (recv(fds[i].fd, &packet, sizeof packet, MSG_DONTWAIT) != sizeof packet) break;
       // The handler may destroy windows: find the window again for each message.
-      MessageWindow::Handler handler;
-      {
-        std::lock_guard<std::mutex> lock(g_windows_mutex);
-        for (MessageWindow::Impl* w : g_windows) {
-          if (w->fd == fds[i].fd) handler = w->handler;
-        }
-      }
+      const MessageWindow::Handler handler = MessageQueue::HandlerOf(fds[i].fd);
       if (!handler) break;
       handler(packet.message, packet.wparam, packet.lparam);
     }
@@ -292,7 +249,7 @@ void PumpMessages(uint32_t timeout_ms) {
 
 void WakeMessageLoop() {
   const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t rc = write(WakeFd(), &one, sizeof one);
+  [[maybe_unused]] const ssize_t rc = write(MessageQueue::WakeFd(), &one, sizeof one);
 }
 
 std::vector<WindowHandle> FindWindowsOfProcess(uint32_t pid) {

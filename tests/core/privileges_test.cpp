@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/virtual_pc.h"
 #include "platform/privileges.h"
 #include "platform/win_errors.h"
 #include "tests/core/program_machine.h"
+#include "vpc/current_pc.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav {
 namespace {
@@ -101,9 +102,9 @@ TEST_F(IsAdminTest, OrdinaryUserMayNot) {
 
 TEST(RebootSystemTest, RequestsTheRebootWithTheShutdownPrivilege) {
   testing::ProgramMachine machine({{"os", {{"admin", false}}}});
-  ASSERT_EQ(platform::vpc::VirtualPc::Current().State("reboot_requested"), "");
+  ASSERT_EQ(vpc::CurrentPc::Get().State("reboot_requested"), "");
   EXPECT_TRUE(RebootSystem());
-  EXPECT_EQ(platform::vpc::VirtualPc::Current().State("reboot_requested"), "1");
+  EXPECT_EQ(vpc::CurrentPc::Get().State("reboot_requested"), "1");
   EXPECT_EQ(testing::ProgramMachine::CountLines("RebootSystem"), 0u);
 }
 

@@ -21,32 +21,6 @@ class WindowUtilsTest : public ::testing::Test {
   platform::MessageWindow window_;
 };
 
-TEST_F(WindowUtilsTest, PlacementOfAnExistingWindowIsTheNormalRectangle) {
-  WindowRect rect;
-  ASSERT_TRUE(XWindow::GetWindowPlacementEvg(window_.Handle(), &rect));
-  EXPECT_EQ(rect.left, XWindow::kNormalRect.left);
-  EXPECT_EQ(rect.top, XWindow::kNormalRect.top);
-  EXPECT_EQ(rect.right, XWindow::kNormalRect.right);
-  EXPECT_EQ(rect.bottom, XWindow::kNormalRect.bottom);
-  EXPECT_EQ(testing::ProgramMachine::CountLines("GetWindowPlacement fail"), 0u);
-}
-
-TEST_F(WindowUtilsTest, PlacementOfAMissingWindowFailsWithAnInformationLine) {
-  const platform::WindowHandle gone = window_.Handle();
-  window_.Destroy();
-  WindowRect rect;
-  EXPECT_FALSE(XWindow::GetWindowPlacementEvg(gone, &rect));
-  EXPECT_FALSE(XWindow::GetWindowPlacementEvg(0, &rect));
-  EXPECT_EQ(testing::ProgramMachine::CountLines(
-                ": XWindow.GetWindowPlacementEvg PARAMS: GetWindowPlacement fail (no window)"),
-            1u);  // the repeat is folded into a count
-}
-
-TEST_F(WindowUtilsTest, BringToFrontTellsWhetherTheWindowExists) {
-  EXPECT_TRUE(XWindow::BringToFront(window_.Handle()));
-  EXPECT_FALSE(XWindow::BringToFront(0));
-}
-
 TEST_F(WindowUtilsTest, NestedLocksHoldTheFirstWindowUntilTheLastUnlock) {
   XVclUtils::LockWindowUpdate(window_.Handle());
   XVclUtils::LockWindowUpdate(window_.Handle() + 1);

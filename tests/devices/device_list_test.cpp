@@ -172,6 +172,46 @@ TEST_F(DeviceListTest, UnknownDevicesAreNamedByTheirBus) {
             "USB\\VID_0A5C&PID_5800&REV_0101&MI_02,USB\\VID_0A5C&PID_5800&MI_02");
 }
 
+// Vendor is the device's maker when it has a known one, else the driver's
+// provider: Realtek hardware on a Microsoft driver is a REALTEK device.
+TEST_F(DeviceListTest, TheVendorIsTheMakerBeforeTheDriverProvider) {
+  struct Row {
+    const char* manufacturer;
+    const char* provider;
+    json properties;
+    const char* vendor;
+  };
+  const Row rows[] = {
+      {"Realtek", "Microsoft", json::object(), "REALTEK"},
+      {"(Standard network adapters)", "Realtek", json::object(), "MICROSOFT"},
+      {"", "Realtek Semiconductor Corp.", json::object(), "REALTEK"},
+      // The device properties first, the registry's texts when they are absent.
+      {"Realtek", "Microsoft", {{"manufacturer", "Intel"}}, "INTEL"},
+      {"Realtek", "Microsoft", {{"manufacturer", nullptr}}, "REALTEK"},
+      {"", "Microsoft", {{"driver_provider", "Realtek"}}, "REALTEK"},
+      {"", "Realtek", {{"driver_provider", nullptr}}, "REALTEK"},
+  };
+  json devices = json::array();
+  for (const Row& row : rows) {
+    // Each its own hardware: equal IDs would make the later ones duplicates.
+    const std::string id = "PCI\\VEN_10EC&DEV_816" + std::to_string(devices.size());
+    json card = NetworkCard(id + "\\01", "Realtek PCIe GBE Family Controller");
+    card["hardware_ids"] = {id};
+    card["compatible_ids"] = json::array();
+    card["manufacturer"] = row.manufacturer;
+    card["driver"]["provider"] = row.provider;
+    if (!row.properties.empty())
+      card["properties"] = row.properties;
+    devices.push_back(card);
+  }
+  const TMemIniFile ini = Generate(devices);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(ini.ReadString(std::to_string(i), "Vendor", ""), rows[i].vendor)
+        << "manufacturer '" << rows[i].manufacturer << "', provider '" << rows[i].provider
+        << "', properties " << rows[i].properties.dump();
+  }
+}
+
 TEST_F(DeviceListTest, AbsentAndDisabledDevices) {
   json gone = NetworkCard("PCI\\VEN_14E4&DEV_1677\\GONE", "Broadcom NetXtreme", false);
   json off = NetworkCard("PCI\\VEN_168C&DEV_002B\\OFF", "Atheros AR9285 Wireless", true);

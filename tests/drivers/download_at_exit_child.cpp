@@ -10,7 +10,7 @@
 #include "core/settings.h"
 #include "drivers/download_row.h"
 #include "drivers/download_thread.h"
-#include "drivers/package_key.h"
+#include "matching/package_key.h"
 #include "net/service_hosts.h"
 #include "tests/support/program_core.h"
 
@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
   if (argc != 2)
     return 2;
   tav::testing::StartProgramCore();
-  tav::LoadProductValues();
   tav::LoadProductValues();
   Row row(argv[1]);
   row.thread = tav::DownloadHandle(&row);

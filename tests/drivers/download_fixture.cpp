@@ -11,7 +11,7 @@
 #include "core/settings.h"
 #include "core/settings_access.h"
 #include "drivers/download_slots.h"
-#include "drivers/package_key.h"
+#include "matching/package_key.h"
 #include "net/service_hosts.h"
 #include "net/transport_state.h"
 #include "tests/support/program_log.h"

@@ -12,7 +12,7 @@
 #include "core/ini_file.h"
 #include "core/settings.h"
 #include "drivers/download_slots.h"
-#include "drivers/download_status_file.h"
+#include "matching/package_status_file.h"
 #include "platform/file_system.h"
 #include "tests/drivers/download_fixture.h"
 

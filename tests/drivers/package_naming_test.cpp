@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "drivers/package_key.h"
 #include "drivers/package_naming.h"
 #include "drivers/package_vendor.h"
 
@@ -167,21 +166,6 @@ TEST(PackageVendorTest, NormalisedAndCasedAsUsersKnowThem) {
   };
   for (const Row& r : rows) {
     EXPECT_EQ(PackageVendor(r.vendor), r.expected) << "\"" << r.vendor << "\"";
-  }
-}
-
-TEST(PackageKeyTest, TheNameAfterItsFirstUnderscore) {
-  const std::pair<std::string, std::string> rows[] = {
-      {"1234_pkg.zip", "pkg.zip"},
-      {"99_pkg.zip", "pkg.zip"},
-      {"1_intel_lan_v2.zip", "intel_lan_v2.zip"},
-      {"package.zip", "package.zip"},
-      {"_x", "x"},
-      {"7_", ""},
-      {"1_" + std::string(300, 'k'), std::string(250, 'k')},
-  };
-  for (const auto& [name, key] : rows) {
-    EXPECT_EQ(PackageKey(name), key) << name.substr(0, 40);
   }
 }
 

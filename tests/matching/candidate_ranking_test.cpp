@@ -7,9 +7,7 @@
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "matching/candidate_ranking.h"
-#include "matching/device_id.h"
 #include "matching/hid_vendor.h"
-#include "matching/id_list.h"
 #include "matching/vendor_acceptance.h"
 #include "matching/version_compare.h"
 #include "tests/matching/test_database.h"
@@ -270,9 +268,7 @@ TEST_F(RankingTest, WinnerChoice) {
   EXPECT_EQ(ChooseWinner(list), -1);
 }
 
-TEST(VersionRulesTest, DotFormatsSimilarityAndVersions) {
-  testing::TempMachine pc;  // Windows 7: the inbox versions are those of code 7
-  InitParams("Tavrolin", "", "", false);
+TEST(RankingRulesTest, DotFormatsAndSimilarity) {
   struct Dots {
     const char* installed;
     const char* candidate;
@@ -282,71 +278,14 @@ TEST(VersionRulesTest, DotFormatsSimilarityAndVersions) {
                        {"6.2.0.0", "6.2", true},     {"6.2.0.1", "6.2", false},
                        {"1.0", "1", true},           {"1.0.0", "2", true}};
   for (const Dots& d : dots) {
-    EXPECT_EQ(SameDotFormat(d.installed, d.candidate), d.same) << d.installed << " vs " << d.candidate;
+    EXPECT_EQ(SameDotFormat(d.installed, d.candidate), d.same)
+        << d.installed << " vs " << d.candidate;
   }
-  EXPECT_TRUE(SimilarDescriptions("realtek pcie gbe family controller", "realtek pcie gbe family controller"));
+  EXPECT_TRUE(SimilarDescriptions("realtek pcie gbe family controller",
+                                  "realtek pcie gbe family controller"));
   EXPECT_TRUE(SimilarDescriptions("intel(r) hd graphics 4000", "intel(r) hd graphics 3000"));
   EXPECT_FALSE(SimilarDescriptions("intel(r) hd graphics", "amd radeon hd 7450"));
   EXPECT_FALSE(SimilarDescriptions("", ""));
-  struct Less {
-    const char* a;
-    const char* b;
-    const char* provider;
-    bool less;
-  };
-  const Less less[] = {{"1.2", "1.10", "", true},       {"1.10", "1.2", "", false},
-                       {"1.2", "1.2.0.1", "", true},    {"1.2.0", "1.2", "", false},
-                       {"", "1", "", false},            {"1.0", "1.0", "", false},
-                       {"x.1", "0.2", "", true},        {"6.1.7601.17514", "1.0", "MICROSOFT", true},
-                       {"6.1.7601.17514", "1.0", "INTEL", false}};
-  for (const Less& l : less) {
-    EXPECT_EQ(VersionLess(l.a, l.b, l.provider), l.less) << l.a << " < " << l.b << " (" << l.provider << ")";
-  }
-}
-
-// The part-by-part comparison the snapshot's "version" case uses.
-TEST(VersionCompareTest, PartsCompareAsNumbersAndMissingPartsAreZero) {
-  struct Row {
-    const char* a;
-    const char* b;
-    int order;
-  };
-  const Row rows[] = {
-      {"", "", 0},
-      {"", "0", 0},
-      {"1.", "1", 0},
-      {"1..2", "1.0.2", 0},
-      {"10", "9", 1},
-      {"1.2", "1.10", -1},
-      {"1.2.3", "1.2.3.0.0.1", -1},
-      {"2.x", "2.0", 0},
-      {"2.-1", "2.0", 0},
-      {"99999999999999999999", "1", -1},
-      {"6.1.7601", "6.1.7600.16385", 1},
-  };
-  for (const Row& r : rows) {
-    EXPECT_EQ(CompareVersionParts(r.a, r.b), r.order) << r.a << " vs " << r.b;
-    EXPECT_EQ(CompareVersionParts(r.b, r.a), -r.order) << r.b << " vs " << r.a;
-  }
-}
-
-TEST(IdListTest, SplitAndTheThousandCharacterRule) {
-  EXPECT_EQ(SplitIdList("a,b,,c"), (std::vector<std::string>{"A", "B", "", "C"}));
-  EXPECT_EQ(SplitIdList("a,b,"), (std::vector<std::string>{"A", "B"})) << "no empty last piece";
-  EXPECT_EQ(SplitIdList(""), (std::vector<std::string>{}));
-  const std::string long_id(1500, 'X');
-  const std::vector<std::string> cut = SplitIdList("FIRST," + long_id + ",LOST");
-  ASSERT_EQ(cut.size(), 2u);
-  EXPECT_EQ(cut[1].size(), 1000u) << "the rest after the first cut keeps 1000 characters";
-}
-
-TEST(DeviceIdTest, TheWideStringDigestOfThePreparedIds) {
-  testing::TempMachine pc;
-  // MD5 over the first N bytes of "AB" as UTF-16LE: the bytes 41 00.
-  EXPECT_EQ(GenerateDeviceID("a\"&&b"), GenerateDeviceID("A\"&&B"));
-  EXPECT_EQ(GenerateDeviceID("A,B"), GenerateDeviceID("AB"));
-  EXPECT_EQ(GenerateDeviceID(""), "");
-  EXPECT_EQ(GenerateDeviceID("AB").size(), 32u);
 }
 
 }  // namespace

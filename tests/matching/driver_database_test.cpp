@@ -3,7 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/folders.h"
@@ -50,6 +51,14 @@ void MakeDatabase(const std::string& path, int rows,
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
+}
+
+// Lines in the log's memory that hold the text; no file is read.
+size_t LogLinesWith(std::string_view part) {
+  size_t count = 0;
+  for (const std::string& line : XLog::GetNonTrackLogs())
+    count += line.find(part) != std::string::npos ? 1 : 0;
+  return count;
 }
 
 class DriverDatabaseTest : public ::testing::Test {
@@ -134,30 +143,51 @@ TEST_F(DriverDatabaseTest, IndexCreationFailures) {
   EXPECT_THAT(log, ::testing::Contains(HasSubstr("Creating filter 1 fail: no such table: main.drivers")));
 }
 
-// A second creation while the first one waits for a lock: within 3 s it
-// takes the first one's end as its own success; after 3 s it gives up.
-TEST_F(DriverDatabaseTest, ASecondCreationWaitsForTheFirst) {
-  for (const int hold_ms : {1500, 4500}) {
-    const std::string path = DefaultDatabasePath();
-    platform::DeleteFile(path);
-    MakeDatabase(path, 10, {{"plain", "0"}});
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(platform::NativePath(path).c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    bool first = false;
-    std::thread first_call([&] { first = CreateBaseIndexes(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    bool second = false;
-    std::thread second_call([&] { second = CreateBaseIndexes(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
-    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
-    first_call.join();
-    second_call.join();
-    EXPECT_TRUE(first) << "hold " << hold_ms;
-    EXPECT_EQ(second, hold_ms < 3000) << "hold " << hold_ms;
+// Two creations at once while the database is locked: one of them creates,
+// the other waits for it, up to 3 s, and takes its end as its own success.
+// Which call is which is up to the threads: the test follows the calls by
+// their ends and the waiter by its log line. The lock is let go when the
+// waiter waits, or only once it has given up. Returns the calls' results in
+// the order they ended.
+std::vector<bool> TwoCreationsOnALockedDatabase(bool release_while_waiting) {
+  const std::string path = DefaultDatabasePath();
+  MakeDatabase(path, 10, {{"plain", "0"}});
+  sqlite3* holder = nullptr;
+  EXPECT_EQ(sqlite3_open(platform::NativePath(path).c_str(), &holder), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::vector<bool> results;
+  auto call = [&] {
+    const bool result = CreateBaseIndexes();
+    std::lock_guard<std::mutex> lock(mutex);
+    results.push_back(result);
+    ended.notify_all();
+  };
+  std::thread one(call), two(call);
+  if (release_while_waiting) {
+    while (LogLinesWith("CreateBaseIndexes MESS: Already creating") == 0)
+      std::this_thread::yield();
+  } else {
+    std::unique_lock<std::mutex> lock(mutex);
+    ended.wait(lock, [&] { return !results.empty(); });
   }
-  EXPECT_THAT(Log(), ::testing::Contains(HasSubstr("CreateBaseIndexes MESS: Already creating")));
+  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  one.join();
+  two.join();
+  return results;
+}
+
+TEST_F(DriverDatabaseTest, ASecondCreationTakesTheFirstOnesEndAsItsSuccess) {
+  EXPECT_EQ(TwoCreationsOnALockedDatabase(true), (std::vector<bool>{true, true}));
+  EXPECT_EQ(LogLinesWith("CreateBaseIndexes MESS: Already creating"), 1u);
+}
+
+TEST_F(DriverDatabaseTest, ASecondCreationGivesUpAfterThreeSeconds) {
+  EXPECT_EQ(TwoCreationsOnALockedDatabase(false), (std::vector<bool>{false, true}))
+      << "the waiter ends first, with false; the creation then succeeds";
+  EXPECT_EQ(LogLinesWith("CreateBaseIndexes MESS: Already creating"), 1u);
 }
 
 TEST_F(DriverDatabaseTest, SettingsAreBoundNotFormatted) {

@@ -1,12 +1,9 @@
 // The driver database updater against the real service on 127.0.0.1.
 #include "net/database_updater.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "core/folders.h"
@@ -27,6 +24,7 @@
 #include "tests/net/service_process.h"
 #include "tests/support/temp_machine.h"
 #include "tests/support/program_core.h"
+#include "tests/support/test_archive.h"
 
 namespace tav {
 namespace {
@@ -53,30 +51,15 @@ std::string DatabaseBytes(const std::string& windows_path,
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void Write7z(const std::string& path, const std::string& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  archive* a = archive_write_new();
-  archive_write_set_format_7zip(a);
-  archive_write_open_filename(a, path.c_str());
-  archive_entry* entry = archive_entry_new();
-  archive_entry_set_pathname(entry, "Drivers.db");
-  archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-  archive_entry_set_filetype(entry, AE_IFREG);
-  archive_entry_set_perm(entry, 0644);
-  archive_write_header(a, entry);
-  archive_write_data(a, bytes.data(), bytes.size());
-  archive_entry_free(entry);
-  archive_write_close(a);
-  archive_write_free(a);
-}
-
 class UpdaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::StartProgramCore();
     LoadProductValues();
     updater_ = std::make_unique<TDatabaseUpdater>();
-    service_ = std::make_unique<testing::ServiceProcess>(content_.root());
+    // One request at a time: see SettledRequests.
+    service_ = std::make_unique<testing::ServiceProcess>(
+        content_.root(), std::vector<std::string>{"--threads", "1"});
     ASSERT_TRUE(service_->ok());
     RegWriteString(kSettingsRoot, kSettingsKey, "ServiceHost", service_->host());
     LoadProductValues();
@@ -88,8 +71,8 @@ class UpdaterTest : public ::testing::Test {
 
   // The service's 64-bit Windows 7 database.
   void ServeDatabase(const std::string& date) {
-    Write7z(content_.root() + "/databases/64/7/Drivers.7z",
-            DatabaseBytes(GetFolders().core_work + "made.db", date));
+    testing::Write7z(content_.root() + "/databases/64/7/Drivers.7z", "Drivers.db",
+                     DatabaseBytes(GetFolders().core_work + "made.db", date));
     platform::DeleteFile(GetFolders().core_work + "made.db");
   }
   void LocalDatabase(const std::string& date) { DatabaseBytes(DefaultDatabasePath(), date); }
@@ -127,6 +110,10 @@ class UpdaterTest : public ::testing::Test {
   // The count once it reaches at_least, or as it is after timeout_ms.
   int Requests(const std::string& path, size_t at_least = 0, int timeout_ms = 0) {
     return static_cast<int>(service_->AccessFor(path, at_least, timeout_ms).size());
+  }
+  // Every request for a path the service has had so far.
+  int SettledRequests(const std::string& path) {
+    return static_cast<int>(service_->SettledAccessFor(path).size());
   }
 
   testing::TempMachine pc_;
@@ -181,12 +168,10 @@ TEST_F(UpdaterTest, TheServiceIsAskedOnlyForAnOldDatabaseAndAtMostWeekly) {
     ServeDatabase(DaysAgo(r.service_age));
     if (r.last_checked >= 0)
       LastChecked(Now() - r.last_checked);
-    const int asked_before = Requests("/rpc/getlastupdatecxw");
+    const int asked_before = SettledRequests("/rpc/getlastupdatecxw");
     bool started = false, exists = false;
     const std::vector<int> codes = Update(&started, &exists);
-    // A request that should not come gets a moment to show up all the same.
-    const int asked_after =
-        Requests("/rpc/getlastupdatecxw", asked_before + 1, r.asked ? 5000 : 300);
+    const int asked_after = SettledRequests("/rpc/getlastupdatecxw");
     EXPECT_EQ(asked_after > asked_before, r.asked) << "local age " << r.local_age;
     EXPECT_EQ(started, r.updated) << "local age " << r.local_age << ", service age "
                                   << r.service_age;

@@ -9,7 +9,6 @@
 #include "core/settings.h"
 #include "core/settings_access.h"
 #include "net/install_ping.h"
-#include "platform/clock.h"
 #include "tests/net/report_fixture.h"
 
 namespace tav::testing {
@@ -18,13 +17,14 @@ namespace {
 class InstallPingTest : public ReportTest {
  protected:
   nlohmann::json Profile() const override { return {{"network", {{"online", online_}}}}; }
+  // One request at a time: see NoPingArrived.
+  std::vector<std::string> ServiceArgs() const override { return {"--threads", "1"}; }
 
   bool InstallStat() const { return RegReadBool(kSettingsRoot, kSettingsKey, "InstallStat"); }
   // The ping is synchronous, but the service logs a request only after it
-  // has answered: give a request that should not exist a moment to show.
+  // has answered: a marker request settles the log first.
   bool NoPingArrived() {
-    platform::Sleep(200);
-    return service_->AccessFor("/rpc/sendinstall").empty() && Installs().empty();
+    return service_->SettledAccessFor("/rpc/sendinstall").empty() && Installs().empty();
   }
 
   bool online_ = true;

@@ -1,7 +1,5 @@
 #include "tests/net/service_content.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
@@ -9,6 +7,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "tests/support/test_archive.h"
 
 namespace tav::testing {
 
@@ -26,22 +26,6 @@ std::string MakeDatabase(const std::string& path, const std::string& date) {
   sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   sqlite3_close(db);
   return ServiceContent::ReadHostFile(path);
-}
-
-void Write7z(const std::string& archive_path, const std::string& item, const std::string& bytes) {
-  archive* a = archive_write_new();
-  archive_write_set_format_7zip(a);
-  archive_write_open_filename(a, archive_path.c_str());
-  archive_entry* entry = archive_entry_new();
-  archive_entry_set_pathname(entry, item.c_str());
-  archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-  archive_entry_set_filetype(entry, AE_IFREG);
-  archive_entry_set_perm(entry, 0644);
-  archive_write_header(a, entry);
-  archive_write_data(a, bytes.data(), bytes.size());
-  archive_entry_free(entry);
-  archive_write_close(a);
-  archive_write_free(a);
 }
 
 }  // namespace

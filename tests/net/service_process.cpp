@@ -1,6 +1,7 @@
 #include "tests/net/service_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -235,6 +236,13 @@ std::vector<AccessLine> ServiceProcess::AccessFor(const std::string& path,
                                                   int timeout_ms) const {
   WaitForAccessLog([&](const std::vector<AccessLine>&) { return AccessFor(path).size() >= count; },
                    timeout_ms);
+  return AccessFor(path);
+}
+
+std::vector<AccessLine> ServiceProcess::SettledAccessFor(const std::string& path) {
+  const std::string marker = "/settled/" + std::to_string(++markers_);
+  Fetch(url(marker));
+  EXPECT_EQ(AccessFor(marker, 1).size(), 1u) << "the marker request " << marker << " is not logged";
   return AccessFor(path);
 }
 

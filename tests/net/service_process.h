@@ -58,6 +58,12 @@ class ServiceProcess {
   std::vector<AccessLine> AccessFor(const std::string& path,
                                     size_t count,
                                     int timeout_ms = 5000) const;
+  // Lines for a path, of every request the service answered before this
+  // call. For a service started with "--threads 1": it takes one request at
+  // a time and logs each before the next, so once a marker request sent now
+  // is in its log, every earlier one is too. For tests that a request did
+  // not come, without waiting for it on the clock.
+  std::vector<AccessLine> SettledAccessFor(const std::string& path);
 
   // Sends SIGTERM and waits; the exit code, or -1 when it had to be killed.
   int Stop();
@@ -77,6 +83,7 @@ class ServiceProcess {
   std::string access_log_;
   std::string uploads_;
   std::string stdout_path_;
+  int markers_ = 0;
 };
 
 // The first line with this method and range ("-" for none). The service

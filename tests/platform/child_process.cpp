@@ -12,7 +12,8 @@
 #include <iostream>
 #include <map>
 
-#include "platform/linux/virtual_pc.h"
+#include "vpc/current_pc.h"
+#include "vpc/virtual_pc.h"
 
 extern char** environ;
 
@@ -91,8 +92,7 @@ bool ChildProcess::Start(const std::string& routine, const std::vector<std::stri
     argv.push_back(a.data());
   argv.push_back(nullptr);
   // The child works on this test's virtual PC.
-  std::vector<std::string> env_text = {"TAVROLIN_MACHINE=" +
-                                       platform::vpc::VirtualPc::Current().root()};
+  std::vector<std::string> env_text = {"TAVROLIN_MACHINE=" + vpc::CurrentPc::Get().root()};
   for (char** e = environ; *e; ++e) {
     if (std::strncmp(*e, "TAVROLIN_MACHINE=", 17) != 0)
       env_text.emplace_back(*e);

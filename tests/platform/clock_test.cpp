@@ -5,8 +5,9 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/linux/virtual_pc.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/current_pc.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 namespace {
@@ -55,7 +56,7 @@ TEST(ClockTest, TheThirtyTwoBitTickCountWrapsAfterFortyNineDays) {
 TEST(ClockTest, ARebootStartsTheTickCountAgain) {
   testing::TempMachine pc;
   const uint64_t now_ms = (GetSystemTimeAsFileTime() - 116444736000000000ull) / kMs;
-  vpc::VirtualPc::Current().SetBootTimeMs(now_ms);
+  vpc::CurrentPc::Get().SetBootTimeMs(now_ms);
   EXPECT_LT(GetTickCount64(), 600000u);
 }
 

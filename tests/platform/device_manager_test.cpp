@@ -13,12 +13,13 @@
 
 #include "platform/clock.h"
 #include "platform/device_manager.h"
-#include "platform/linux/device_tree.h"
-#include "platform/linux/virtual_pc.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/current_pc.h"
+#include "vpc/devices/device_tree.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 namespace {
@@ -186,7 +187,7 @@ TEST(DeviceManagerTest, TheSetSeesTheDevicesAsTheyWereWhenItWasMade) {
   testing::TempMachine pc(SmallPc());
   Enumerated before;
   std::string error;
-  ASSERT_TRUE(vpc::AddDevice(&vpc::VirtualPc::Current(),
+  ASSERT_TRUE(vpc::AddDevice(&vpc::CurrentPc::Get(),
                              {{"instance_id", "ROOT\\SYSTEM\\0000"},
                               {"class", "System"},
                               {"hardware_ids", {"root\\swenum"}}},

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/file_system.h"
-#include "platform/linux/virtual_pc.h"
+#include "tests/support/pc_setup.h"
 
 namespace tav::testing {
 
@@ -26,7 +26,7 @@ std::string MakeTempDir(const char* prefix) {
 
 TempMachine::TempMachine(const nlohmann::json& overrides) {
   root_ = MakeTempDir("tavrolin-pc-");
-  nlohmann::json profile = nlohmann::json::parse(platform::vpc::VirtualPc::DefaultProfile());
+  nlohmann::json profile = nlohmann::json::parse(DefaultProfileText());
   profile.merge_patch(overrides);
   // Offline unless a test says otherwise: nothing a test did not ask for
   // (the install ping) may try to leave the machine.
@@ -35,12 +35,8 @@ TempMachine::TempMachine(const nlohmann::json& overrides) {
   if (!profile["network"].contains("online"))
     profile["network"]["online"] = false;
   std::string error;
-  if (!platform::vpc::VirtualPc::Create(root_, profile.dump(), &error)) {
-    ADD_FAILURE() << "cannot create the virtual PC: " << error;
-  }
-  if (!platform::vpc::VirtualPc::Use(root_, &error)) {
-    ADD_FAILURE() << "cannot use the virtual PC: " << error;
-  }
+  if (!MakeAndUsePc(root_, profile.dump(), &error))
+    ADD_FAILURE() << "cannot set up the virtual PC: " << error;
 }
 
 TempMachine::~TempMachine() {

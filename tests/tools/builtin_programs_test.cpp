@@ -3,14 +3,15 @@
 // "#!tavrolin-vpc builtin NAME" and the tool carries them out.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <string>
 
-#include "platform/linux/reg_file.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/current_pc.h"
+#include "vpc/registry/reg_file.h"
+#include "vpc/tasks/task_store.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::testing {
 namespace {
@@ -80,7 +81,7 @@ TEST(BuiltinRegTest, RegExeTakesItsFilesOnThePc) {
   TempMachine pc;
   ASSERT_EQ(RunOnPc("", "reg add HKCU\\Software\\Tavrolin /v Keep /d me /f"), 0);
   ASSERT_EQ(RunOnPc("", "reg export HKCU\\Software\\Tavrolin backup.reg", "C:\\Users\\Alex"), 0);
-  EXPECT_THAT(platform::vpc::DecodeRegFile(pc.ReadFile("C:\\Users\\Alex\\backup.reg")),
+  EXPECT_THAT(vpc::DecodeRegFile(pc.ReadFile("C:\\Users\\Alex\\backup.reg")),
               HasSubstr("\"Keep\"=\"me\""));
   ASSERT_EQ(RunOnPc("", "reg delete HKCU\\Software\\Tavrolin /f"), 0);
   ASSERT_EQ(RunOnPc("", "reg import C:\\Users\\Alex\\backup.reg"), 0);
@@ -90,9 +91,9 @@ TEST(BuiltinRegTest, RegExeTakesItsFilesOnThePc) {
 TEST(BuiltinRegeditTest, SilentImportAndExportOfFilesOnThePc) {
   TempMachine pc;
   pc.WriteFile("C:\\Users\\Alex\\Downloads\\settings.reg",
-               platform::vpc::EncodeRegFile("Windows Registry Editor Version 5.00\r\n\r\n"
-                                            "[HKEY_CURRENT_USER\\Software\\Tavrolin]\r\n"
-                                            "\"Language\"=\"English\"\r\n"));
+               vpc::EncodeRegFile("Windows Registry Editor Version 5.00\r\n\r\n"
+                                  "[HKEY_CURRENT_USER\\Software\\Tavrolin]\r\n"
+                                  "\"Language\"=\"English\"\r\n"));
   EXPECT_EQ(RunOnPc("C:\\Windows\\regedit.exe", "regedit.exe /s settings.reg",
                     "C:\\Users\\Alex\\Downloads"),
             0);
@@ -101,7 +102,7 @@ TEST(BuiltinRegeditTest, SilentImportAndExportOfFilesOnThePc) {
   EXPECT_EQ(RunOnPc("C:\\Windows\\regedit.exe",
                     "regedit.exe /e C:\\backup.reg HKEY_CURRENT_USER\\Software\\Tavrolin"),
             0);
-  const std::string text = platform::vpc::DecodeRegFile(pc.ReadFile("C:\\backup.reg"));
+  const std::string text = vpc::DecodeRegFile(pc.ReadFile("C:\\backup.reg"));
   EXPECT_THAT(text,
               HasSubstr("[HKEY_CURRENT_USER\\Software\\Tavrolin]\r\n\"Language\"=\"English\""));
   EXPECT_EQ(RunOnPc("C:\\Windows\\regedit.exe", "regedit.exe /s C:\\missing.reg"), 1);
@@ -112,40 +113,16 @@ TEST(BuiltinRegeditTest, SilentImportAndExportOfFilesOnThePc) {
 TEST(BuiltinRegeditTest, AnImportThatNoOneConfirmsDoesNothing) {
   TempMachine pc;
   pc.WriteFile("C:\\settings.reg",
-               platform::vpc::EncodeRegFile("Windows Registry Editor Version 5.00\r\n\r\n"
-                                            "[HKEY_CURRENT_USER\\Software\\Unconfirmed]\r\n"));
+               vpc::EncodeRegFile("Windows Registry Editor Version 5.00\r\n\r\n"
+                                  "[HKEY_CURRENT_USER\\Software\\Unconfirmed]\r\n"));
   EXPECT_EQ(RunOnPc("C:\\Windows\\regedit.exe", "regedit.exe C:\\settings.reg"), 0);
   RegistryKey key;
   EXPECT_NE(key.Open(RegRoot::kCurrentUser, "Software\\Unconfirmed", RegAccess::kRead), 0);
 }
 
-struct TaskRow {
-  std::string name, command, schedule, start_time, run_level;
-};
-
 // Reads a task as the PC's machine database holds it.
-bool ReadTask(const std::string& root, const std::string& name, TaskRow* row) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2((root + "/machine.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != 0) {
-    sqlite3_close(db);
-    return false;
-  }
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT name, command, schedule, start_time, run_level FROM tasks "
-                     "WHERE name = ?1",
-                     -1, &stmt, nullptr);
-  sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-  const bool found = sqlite3_step(stmt) == SQLITE_ROW;
-  if (found) {
-    auto text = [&](int i) {
-      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
-    };
-    *row = {text(0), text(1), text(2), text(3), text(4)};
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return found;
+bool ReadTask(const std::string& name, vpc::ScheduledTask* task) {
+  return vpc::TaskStore(vpc::CurrentPc::Get()).Find(name, task);
 }
 
 TEST(BuiltinSchtasksTest, TasksMadeOnThePcAreKeptInTheMachineDatabase) {
@@ -157,8 +134,9 @@ TEST(BuiltinSchtasksTest, TasksMadeOnThePcAreKeptInTheMachineDatabase) {
               "\"\\\"C:\\Program Files (x86)\\Tavrolin\\Tavrolin.exe\\\" /logon\" /SC ONLOGON "
               "/RL HIGHEST /F"),
       0);
-  TaskRow row;
-  ASSERT_TRUE(ReadTask(pc.root(), "Tavrolin\\Logon Check", &row));
+  vpc::ScheduledTask row;
+  ASSERT_TRUE(ReadTask("Tavrolin\\Logon Check", &row));
+  EXPECT_EQ(row.name, "Tavrolin\\Logon Check");
   EXPECT_EQ(row.command, "\"C:\\Program Files (x86)\\Tavrolin\\Tavrolin.exe\" /logon");
   EXPECT_EQ(row.schedule, "ONLOGON");
   EXPECT_EQ(row.start_time, "");
@@ -166,7 +144,7 @@ TEST(BuiltinSchtasksTest, TasksMadeOnThePcAreKeptInTheMachineDatabase) {
 
   EXPECT_EQ(RunOnPc(schtasks, "schtasks /Query /TN \"\\Tavrolin\\Logon Check\""), 0);
   EXPECT_EQ(RunOnPc(schtasks, "schtasks /Delete /TN \"\\Tavrolin\\Logon Check\" /F"), 0);
-  EXPECT_FALSE(ReadTask(pc.root(), "Tavrolin\\Logon Check", &row));
+  EXPECT_FALSE(ReadTask("Tavrolin\\Logon Check", &row));
   EXPECT_EQ(RunOnPc(schtasks, "schtasks /Query /TN \"\\Tavrolin\\Logon Check\""), 1);
 }
 

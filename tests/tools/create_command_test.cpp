@@ -123,7 +123,10 @@ TEST(ToolUsageTest, BadArgumentsShowTheUsageAndExitWithTwo) {
 }
 
 TEST(ToolUsageTest, AMachineFolderThatIsNoPcIsReportedPlainly) {
+  // Files of its own and no machine.json: an empty folder would be made
+  // into a PC (machine_folder_test.cpp).
   TempFolder folder;
+  std::ofstream(folder.path() + "/keep.txt") << "mine";
   const ToolResult r = RunTool({"--machine", folder.path(), "reg", "query", "HKCU"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_THAT(r.err, HasSubstr("not a virtual PC"));

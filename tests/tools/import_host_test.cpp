@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/virtual_pc.h"
 #include "tests/support/temp_machine.h"
 #include "tests/tools/tool_run.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::testing {
 namespace {
@@ -83,7 +83,7 @@ TEST(ImportHostTest, ThisMachinesPciDevicesBecomeAPcTheProgramScans) {
   ASSERT_EQ(made.exit_code, 0) << made.err;
   std::ifstream in(file);
   const json profile = json::parse(in);
-  EXPECT_EQ(profile["os"], json::parse(platform::vpc::VirtualPc::DefaultProfile())["os"]);
+  EXPECT_EQ(profile["os"], json::parse(vpc::VirtualPc::DefaultProfile())["os"]);
   size_t functions = 0;
   for (const auto& entry : fs::directory_iterator(pci)) {
     const fs::path f = entry.path();

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/reg_file.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"
 #include "tests/support/temp_machine.h"
 #include "tests/tools/tool_run.h"
+#include "vpc/registry/reg_file.h"
 
 namespace tav::testing {
 namespace {
@@ -287,7 +287,7 @@ TEST_F(RegCommandTest, ExportAndImportCarryEveryValueThroughAHostFile) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
-  const std::string text = platform::vpc::DecodeRegFile(bytes.str());
+  const std::string text = vpc::DecodeRegFile(bytes.str());
   EXPECT_EQ(bytes.str().substr(0, 2), "\xFF\xFE");
   EXPECT_THAT(text, HasSubstr("[HKEY_CURRENT_USER\\Software\\Tavrolin\\Sub]\r\n\"Q\"=hex(b):05,"));
 

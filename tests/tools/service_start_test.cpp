@@ -1,8 +1,18 @@
 // tavrolin-service as a process: its first line, its port, its clean stop,
 // its refusal of a wrong command line.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "tests/net/http_fetch.h"
 #include "tests/net/service_content.h"
@@ -26,6 +36,61 @@ TEST(ServiceStartTest, StopsCleanlyOnSigterm) {
   ServiceProcess service(content.root());
   ASSERT_TRUE(service.ok());
   EXPECT_EQ(service.Stop(), 0);
+}
+
+// Starts the service with its output on a pipe, sends SIGTERM the moment its
+// first line arrives (the port is bound, the server may not listen yet) and
+// waits for the pipe to end with it; its exit code, or -1 when it does not
+// end within ten seconds.
+int StopAtFirstLine(const std::string& content) {
+  int out[2] = {-1, -1};
+  if (pipe2(out, O_CLOEXEC) != 0)
+    return -1;
+  std::string path = ServicePath();
+  std::vector<std::string> args = {path, "--content", content, "--port", "0"};
+  std::vector<char*> argv;
+  for (std::string& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return -1;
+  }
+  bool signalled = false;
+  bool ended = false;
+  char buffer[256];
+  pollfd fd = {out[0], POLLIN, 0};
+  while (!ended && poll(&fd, 1, 10000) > 0) {
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    ended = got <= 0;
+    if (!signalled && got > 0 && std::memchr(buffer, '\n', static_cast<size_t>(got))) {
+      kill(pid, SIGTERM);
+      signalled = true;
+    }
+  }
+  close(out[0]);
+  if (!ended)
+    kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The signal used to be lost now and then when it came that early (the
+// service then never ended), so the service is started many times.
+TEST(ServiceStartTest, StopsOnSigtermTheMomentItsFirstLineIsOut) {
+  ServiceContent content;
+  for (int start = 0; start < 100; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    ASSERT_EQ(StopAtFirstLine(content.root()), 0);
+  }
 }
 
 TEST(ServiceStartTest, StopsWhenItsInputEnds) {

@@ -6,7 +6,7 @@
 #include "core/text_utils.h"
 #include "devices/hardware_ids.h"
 #include "devices/vendor_names.h"
-#include "platform/linux/device_tree.h"
+#include "vpc/devices/setup_classes.h"
 
 namespace tav::dbtool {
 
@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kMs = "MICROSOFT";
+constexpr std::string_view kMs = kMicrosoftVendor;
 constexpr const char* kLegacyClass = "{8ECC055D-047F-11D1-A537-0000F8753ED1}";
 
 std::string Text(const json& j, const char* key) {
@@ -215,7 +215,7 @@ std::vector<CatalogDevice> ReadCatalogDevices(const json& profile,
     c.class_name = Text(d, "class");
     c.class_guid = Text(d, "class_guid");
     const auto* standard =
-        platform::vpc::FindStandardClass(c.class_guid.empty() ? c.class_name : c.class_guid);
+        vpc::FindStandardClass(c.class_guid.empty() ? c.class_name : c.class_guid);
     if (standard) {
       c.class_name = c.class_name.empty() ? standard->name : c.class_name;
       c.class_guid = standard->guid;

@@ -13,7 +13,7 @@ namespace tav::dbtool {
 
 namespace {
 
-constexpr const char* kMs = "MICROSOFT";
+constexpr std::string_view kMs = kMicrosoftVendor;
 constexpr const char* kOtherVendor = "Fabrikam, Inc.";  // normalizes to FABRIKAM
 
 std::vector<unsigned> Parts(const std::string& version) {

@@ -1,10 +1,10 @@
 #include "tools/service/access_log.h"
 
+#include "tools/service/request_context.h"
+
 namespace tav::service {
 
 namespace {
-
-thread_local uint64_t t_sent_bytes = 0;
 
 std::string HeaderOrDash(const httplib::Request& req, const char* name) {
   const std::string value = req.get_header_value(name);
@@ -12,13 +12,6 @@ std::string HeaderOrDash(const httplib::Request& req, const char* name) {
 }
 
 }  // namespace
-
-void BeginRequestCount() {
-  t_sent_bytes = 0;
-}
-void CountSentBytes(uint64_t bytes) {
-  t_sent_bytes += bytes;
-}
 
 bool AccessLog::Open(const std::string& path, std::string* error) {
   out_.open(path, std::ios::app);
@@ -28,7 +21,7 @@ bool AccessLog::Open(const std::string& path, std::string* error) {
 }
 
 void AccessLog::Write(const httplib::Request& req, const httplib::Response& res) {
-  uint64_t bytes = t_sent_bytes;
+  uint64_t bytes = RequestContext::SentBytes();
   if (req.method != "HEAD")
     bytes += res.body.size();
   const std::string line = req.method + "\t" + req.target + "\t" + std::to_string(res.status) +

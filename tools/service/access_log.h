@@ -13,11 +13,6 @@
 
 namespace tav::service {
 
-// Body bytes the current request has sent so far. A request is served on one
-// thread from start to end, so the count lives with the thread.
-void BeginRequestCount();
-void CountSentBytes(uint64_t bytes);
-
 class AccessLog {
  public:
   bool Open(const std::string& path, std::string* error);

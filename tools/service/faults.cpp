@@ -7,8 +7,6 @@ namespace tav::service {
 
 namespace {
 
-thread_local FaultRule t_request_fault;
-
 bool ParseRule(const nlohmann::json& item, FaultRule* rule, std::string* error) {
   if (!item.is_object() || !item.contains("path") || !item["path"].is_string()) {
     *error = "every rule needs a \"path\" text";
@@ -107,14 +105,6 @@ std::optional<FaultRule> FaultSet::Take(const std::string& method, const std::st
     return rule;
   }
   return std::nullopt;
-}
-
-void SetRequestFault(const std::optional<FaultRule>& rule) {
-  t_request_fault = rule.value_or(FaultRule());
-}
-
-const FaultRule& RequestFault() {
-  return t_request_fault;
 }
 
 }  // namespace tav::service

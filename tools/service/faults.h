@@ -51,8 +51,4 @@ class FaultSet {
   std::vector<FaultRule> rules_;
 };
 
-// The fault taken for the request this thread serves (none: all defaults).
-void SetRequestFault(const std::optional<FaultRule>& rule);
-const FaultRule& RequestFault();
-
 }  // namespace tav::service

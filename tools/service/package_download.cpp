@@ -8,6 +8,7 @@
 
 #include "tools/service/byte_range.h"
 #include "tools/service/faults.h"
+#include "tools/service/request_context.h"
 #include "tools/service/response_body.h"
 
 namespace tav::service {
@@ -52,7 +53,7 @@ void ServeFile(const httplib::Request& req, httplib::Response& res, const std::s
   }
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   // A server that sends no length cannot answer a part either.
-  const ByteRange range = RequestFault().no_content_length
+  const ByteRange range = RequestContext::Fault().no_content_length
                               ? ByteRange()
                               : ParseByteRange(req.get_header_value("Range"), size);
   res.set_header("Accept-Ranges", "bytes");

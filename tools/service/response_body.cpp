@@ -4,9 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "tools/service/access_log.h"
 #include "tools/service/faults.h"
-#include "tools/service/service_lifetime.h"
+#include "tools/service/request_context.h"
 
 namespace tav::service {
 
@@ -50,7 +49,7 @@ bool SendSome(BodyState& state, uint64_t offset, size_t wanted, httplib::DataSin
   if (!state.delayed && state.fault.delay_ms > 0 && state.fault.delay_after >= 0 &&
       state.sent >= static_cast<uint64_t>(state.fault.delay_after)) {
     state.delayed = true;
-    SleepUnlessStopping(state.fault.delay_ms);
+    RequestContext::SleepUnlessStopping(state.fault.delay_ms);
   }
   if (state.fault.drop_after >= 0 && state.sent >= static_cast<uint64_t>(state.fault.drop_after)) {
     return false;
@@ -66,7 +65,7 @@ bool SendSome(BodyState& state, uint64_t offset, size_t wanted, httplib::DataSin
   if (!sink.write(state.buffer.data(), size))
     return false;
   state.sent += size;
-  CountSentBytes(size);
+  RequestContext::CountSentBytes(size);
   return true;
 }
 
@@ -78,7 +77,7 @@ void SetBody(httplib::Response& res,
              BodyReader reader) {
   auto state = std::make_shared<BodyState>();
   state->length = length;
-  state->fault = RequestFault();
+  state->fault = RequestContext::Fault();
   state->reader = std::move(reader);
   if (state->fault.no_content_length) {
     // The body ends where the connection does: the provider's false after the

@@ -1,11 +1,13 @@
 #include "tools/service/service_server.h"
 
+#include <chrono>
+
 #include "tools/service/admin_handlers.h"
 #include "tools/service/package_download.h"
 #include "tools/service/proxy_gate.h"
+#include "tools/service/request_context.h"
 #include "tools/service/response_body.h"
 #include "tools/service/rpc_handlers.h"
-#include "tools/service/service_lifetime.h"
 
 namespace tav::service {
 
@@ -43,7 +45,7 @@ ServiceServer::ServiceServer(const ServiceOptions& options)
 
 httplib::Server::HandlerResponse ServiceServer::BeforeRouting(const httplib::Request& req,
                                                               httplib::Response& res) {
-  BeginRequestCount();
+  RequestContext::Begin(&stop_);
   // The request is this thread's alone until it is answered; the library
   // only hands it over as const. Ranges are answered by the download handler
   // itself, with 416 where due (the library's would also cut error bodies).
@@ -54,11 +56,11 @@ httplib::Server::HandlerResponse ServiceServer::BeforeRouting(const httplib::Req
   }
   const bool admin = req.path.compare(0, 7, "/admin/") == 0;
   const std::optional<FaultRule> fault = admin ? std::nullopt : faults_.Take(req.method, req.path);
-  SetRequestFault(fault);
+  RequestContext::SetFault(fault);
   if (!fault)
     return httplib::Server::HandlerResponse::Unhandled;
   if (fault->delay_ms > 0 && fault->delay_after < 0)
-    SleepUnlessStopping(fault->delay_ms);
+    stop_.SleepUnlessSet(fault->delay_ms);
   if (fault->status <= 0)
     return httplib::Server::HandlerResponse::Unhandled;
   res.status = fault->status;
@@ -89,12 +91,26 @@ int ServiceServer::Bind(std::string* error) {
 }
 
 bool ServiceServer::Run() {
-  return server_.listen_after_bind();
+  const bool served = server_.listen_after_bind();
+  {
+    std::lock_guard<std::mutex> lock(run_mutex_);
+    run_ended_ = true;
+  }
+  run_ended_changed_.notify_all();
+  return served;
 }
 
 void ServiceServer::Stop() {
-  SetServiceStopping();
-  server_.stop();
+  stop_.Set();
+  // The library stops only a server that listens already, and tells of no
+  // start: a stop signal right after the first line (the port is bound,
+  // the listening loop not yet running) would be lost and the service would
+  // never end. The stop waits for the loop to run, or for Run to end.
+  std::unique_lock<std::mutex> lock(run_mutex_);
+  while (!run_ended_ && !server_.is_running())
+    run_ended_changed_.wait_for(lock, std::chrono::milliseconds(5));
+  if (!run_ended_)
+    server_.stop();
 }
 
 }  // namespace tav::service

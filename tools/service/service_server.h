@@ -5,7 +5,9 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "tools/service/access_log.h"
@@ -13,6 +15,7 @@
 #include "tools/service/faults.h"
 #include "tools/service/proxy_gate.h"
 #include "tools/service/service_options.h"
+#include "tools/service/stop_signal.h"
 #include "tools/service/upload_store.h"
 
 namespace tav::service {
@@ -26,6 +29,7 @@ class ServiceServer {
   int Bind(std::string* error);
   // Serves until Stop.
   bool Run();
+  // From any thread, also before Run has begun to listen.
   void Stop();
 
  private:
@@ -38,6 +42,10 @@ class ServiceServer {
   FaultSet faults_;
   AccessLog access_log_;
   UploadStore uploads_;
+  StopSignal stop_;
+  std::mutex run_mutex_;
+  std::condition_variable run_ended_changed_;
+  bool run_ended_ = false;  // guarded by run_mutex_
   httplib::Server server_;
 };
 

@@ -1,10 +1,10 @@
 // tavrolin-vpc create DIR [--profile FILE]
 #include <string>
 
-#include "platform/linux/virtual_pc.h"
 #include "tools/vpc/commands.h"
 #include "tools/vpc/console.h"
 #include "tools/vpc/host_file.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::vpc_tool {
 
@@ -23,13 +23,13 @@ int RunCreate(const Args& args) {
   }
   if (folder.empty())
     return UsageError("create needs the folder of the new virtual PC");
-  std::string profile(platform::vpc::VirtualPc::DefaultProfile());
+  std::string profile(vpc::VirtualPc::DefaultProfile());
   if (!profile_file.empty() && !ReadHostFile(profile_file, &profile)) {
     PrintErrorLine("tavrolin-vpc: cannot read the profile " + profile_file);
     return 1;
   }
   std::string error;
-  if (!platform::vpc::VirtualPc::Create(folder, profile, &error)) {
+  if (!vpc::VirtualPc::Create(folder, profile, &error)) {
     PrintErrorLine("tavrolin-vpc: cannot create a virtual PC in " + folder + ": " + error);
     return 1;
   }

@@ -7,19 +7,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/device_tree.h"
-#include "platform/linux/registry_store.h"
-#include "platform/linux/virtual_pc.h"
 #include "platform/text.h"
 #include "tools/vpc/commands.h"
 #include "tools/vpc/console.h"
 #include "tools/vpc/host_file.h"
+#include "vpc/current_pc.h"
+#include "vpc/devices/device_description.h"
+#include "vpc/devices/device_nodes.h"
+#include "vpc/devices/device_status.h"
+#include "vpc/devices/device_tree.h"
+#include "vpc/machine_transaction.h"
+#include "vpc/registry/registry_store.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::vpc_tool {
 
 namespace {
-
-namespace vpc = platform::vpc;
 
 int Fail(const std::string& message) {
   PrintErrorLine("tavrolin-vpc: device " + message);
@@ -50,7 +53,7 @@ std::string EnumText(vpc::RegistryStore& store, int64_t key, std::string_view na
 int List(const Args& args) {
   if (!args.empty())
     return UsageError("device list takes no arguments");
-  vpc::VirtualPc& pc = vpc::VirtualPc::Current();
+  vpc::VirtualPc& pc = vpc::CurrentPc::Get();
   vpc::RegistryStore store(pc);
   for (const vpc::DeviceNode& node : vpc::ListDeviceNodes(&pc)) {
     int64_t key = 0;
@@ -72,7 +75,7 @@ int List(const Args& args) {
 int Show(const Args& args) {
   if (args.size() != 1)
     return UsageError("device show takes one instance ID");
-  const nlohmann::json device = vpc::DescribeDevice(&vpc::VirtualPc::Current(), args[0]);
+  const nlohmann::json device = vpc::DescribeDevice(&vpc::CurrentPc::Get(), args[0]);
   if (device.is_null())
     return Fail("show: no device " + args[0]);
   PrintLine(device.dump(2));
@@ -95,18 +98,15 @@ int Add(const Args& args) {
   if (!input.is_object() && !input.is_array())
     return Fail("add: give a device (a JSON object) or a list of devices");
   const nlohmann::json devices = input.is_array() ? input : nlohmann::json::array({input});
-  vpc::VirtualPc& pc = vpc::VirtualPc::Current();
-  vpc::RegistryStore store(pc);
+  vpc::VirtualPc& pc = vpc::CurrentPc::Get();
   // A list goes in whole or not at all.
-  store.Begin();
+  vpc::MachineTransaction transaction(pc);
   for (const auto& device : devices) {
     std::string error;
-    if (!vpc::AddDevice(&pc, device, &error)) {
-      store.Rollback();
+    if (!vpc::AddDevice(&pc, device, &error))
       return Fail("add: " + error);
-    }
   }
-  store.Commit();
+  transaction.Commit();
   PrintLine("Added " + std::to_string(devices.size()) +
             (devices.size() == 1 ? " device" : " devices"));
   return 0;
@@ -116,7 +116,7 @@ int Remove(const Args& args) {
   if (args.size() != 1)
     return UsageError("device remove takes one instance ID");
   std::string error;
-  if (!vpc::RemoveDevice(&vpc::VirtualPc::Current(), args[0], &error))
+  if (!vpc::RemoveDevice(&vpc::CurrentPc::Get(), args[0], &error))
     return Fail("remove: " + error);
   PrintLine("Removed " + args[0]);
   return 0;
@@ -163,7 +163,7 @@ int Set(const Args& args) {
   }
   if (!has_present && !has_status && !has_problem)
     return UsageError("device set needs --present, --status or --problem");
-  vpc::VirtualPc& pc = vpc::VirtualPc::Current();
+  vpc::VirtualPc& pc = vpc::CurrentPc::Get();
   vpc::DeviceNode node;
   if (!vpc::FindDeviceNode(&pc, args[0], &node))
     return Fail("set: no device " + args[0]);

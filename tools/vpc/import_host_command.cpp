@@ -12,11 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/virtual_pc.h"
 #include "tools/vpc/commands.h"
 #include "tools/vpc/console.h"
 #include "tools/vpc/host_file.h"
 #include "tools/vpc/host_hardware.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::vpc_tool {
 
@@ -430,7 +430,7 @@ int RunImportHost(const Args& args) {
     PrintErrorLine("tavrolin-vpc: import-host: no " + hwdata +
                    "/usb.ids; USB devices stay unnamed");
 
-  json profile = json::parse(platform::vpc::VirtualPc::DefaultProfile());
+  json profile = json::parse(vpc::VirtualPc::DefaultProfile());
   profile.erase("devices");
   profile.erase("faults");
   profile["description"] = "The default PC with the PCI and USB devices of " + HostName();

@@ -3,18 +3,21 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/linux/virtual_pc.h"
-#include "platform/linux/wow64_view.h"
 #include "platform/text.h"
 #include "tools/vpc/commands.h"
 #include "tools/vpc/console.h"
+#include "vpc/current_pc.h"
+#include "vpc/processes/wow64_state.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::vpc_tool {
 
 namespace {
 
-// Opens the PC named by --machine or TAVROLIN_MACHINE up front, so that a
-// wrong folder is reported plainly instead of aborting inside a command.
+// Opens the PC named by --machine or TAVROLIN_MACHINE up front, by the rule
+// every program follows (a missing or empty folder is made into a PC), so
+// that a wrong folder is reported plainly instead of ending the process
+// inside a command.
 bool UseMachine(const std::string& machine) {
   std::string root = machine;
   if (root.empty()) {
@@ -25,7 +28,7 @@ bool UseMachine(const std::string& machine) {
   if (root.empty())
     return true;  // the default PC, made on first use
   std::string error;
-  if (platform::vpc::VirtualPc::Use(root, &error))
+  if (vpc::CurrentPc::UseOrMake(root, &error))
     return true;
   PrintErrorLine("tavrolin-vpc: " + error);
   return false;
@@ -75,6 +78,6 @@ int Main(const Args& args) {
 
 int main(int argc, char** argv) {
   // The tool stands for the PC's own 64-bit programs: it sees System32 as it is.
-  tav::platform::vpc::SetProcessIsNative();
+  tav::vpc::Wow64State::DeclareProcessNative();
   return tav::vpc_tool::Main(tav::vpc_tool::Args(argv + 1, argv + argc));
 }

@@ -1,12 +1,12 @@
 // reg export KEY FILE [/y] and reg import FILE, in the .reg text format.
 #include <string>
 
-#include "platform/linux/reg_file.h"
 #include "tools/vpc/console.h"
 #include "tools/vpc/host_file.h"
 #include "tools/vpc/reg_key_argument.h"
 #include "tools/vpc/reg_operations.h"
 #include "tools/vpc/switch_options.h"
+#include "vpc/registry/reg_file.h"
 
 namespace tav::vpc_tool {
 
@@ -21,14 +21,14 @@ int RegExport(const Args& args, FileSide files) {
     return RegBadKeyName("export");
   const std::string file = HostPathOf(options.positional[1], files);
   std::string text, error;
-  if (!platform::vpc::ExportRegText(arg.root, arg.path, &text, &error))
+  if (!vpc::ExportRegText(arg.root, arg.path, &text, &error))
     return RegNotFound();
   if (!options.Has("y") && HostFileExists(file) &&
       !Confirm("File " + options.positional[1] + " already exists. Overwrite")) {
     PrintLine("The operation was cancelled by the user.");
     return 0;
   }
-  if (file.empty() || !WriteHostFile(file, platform::vpc::EncodeRegFile(text))) {
+  if (file.empty() || !WriteHostFile(file, vpc::EncodeRegFile(text))) {
     PrintErrorLine("ERROR: Unable to write to the file. There may be a disk or file system error.");
     return 1;
   }
@@ -48,7 +48,7 @@ int RegImport(const Args& args, FileSide files) {
     return 1;
   }
   std::string error;
-  if (!platform::vpc::ImportRegText(platform::vpc::DecodeRegFile(bytes), &error)) {
+  if (!vpc::ImportRegText(vpc::DecodeRegFile(bytes), &error)) {
     PrintErrorLine("ERROR: " + error);
     return 1;
   }

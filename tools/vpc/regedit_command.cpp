@@ -3,7 +3,6 @@
 // Files are paths on the PC.
 #include <string>
 
-#include "platform/linux/reg_file.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -11,6 +10,7 @@
 #include "tools/vpc/console.h"
 #include "tools/vpc/host_file.h"
 #include "tools/vpc/switches.h"
+#include "vpc/registry/reg_file.h"
 
 namespace tav::vpc_tool {
 
@@ -34,7 +34,7 @@ bool ExportAll(std::string* text, std::string* error) {
                                 RegRoot::kLocalMachine, RegRoot::kUsers};
   for (RegRoot root : kRoots) {
     std::string part;
-    if (!platform::vpc::ExportRegText(root, "", &part, error))
+    if (!vpc::ExportRegText(root, "", &part, error))
       return false;
     // One header for the whole file.
     *text += text->empty() ? part : part.substr(part.find("\r\n\r\n") + 4);
@@ -52,7 +52,7 @@ bool ExportKey(const std::string& key, std::string* text, std::string* error) {
     return false;
   }
   const std::string path = slash == std::string::npos ? "" : key.substr(slash + 1);
-  if (!platform::vpc::ExportRegText(root, path, text, error)) {
+  if (!vpc::ExportRegText(root, path, text, error)) {
     *error = "Cannot export " + key + ": Error opening the key.";
     return false;
   }
@@ -66,7 +66,7 @@ int Export(const Args& args, bool silent) {
   if (!ExportKey(args.size() == 2 ? args[1] : "", &text, &error))
     return Fail(error, silent);
   const std::string file = HostPathOf(args[0], FileSide::kMachine);
-  if (file.empty() || !WriteHostFile(file, platform::vpc::EncodeRegFile(text))) {
+  if (file.empty() || !WriteHostFile(file, vpc::EncodeRegFile(text))) {
     return Fail("Cannot export " + args[0] + ": Error writing the file.", silent);
   }
   return 0;
@@ -89,7 +89,7 @@ int Import(const std::string& file_arg, bool silent) {
   if (file.empty() || !ReadHostFile(file, &bytes)) {
     return Fail("Cannot import " + file_arg + ": Error opening the file.", silent);
   }
-  if (!platform::vpc::ImportRegText(platform::vpc::DecodeRegFile(bytes), &error)) {
+  if (!vpc::ImportRegText(vpc::DecodeRegFile(bytes), &error)) {
     return Fail("Cannot import " + file_arg + ": " + error, silent);
   }
   if (!silent) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/linux/virtual_pc.h"
 #include "platform/text.h"
 #include "tools/vpc/commands.h"
 #include "tools/vpc/console.h"
@@ -12,9 +11,14 @@
 #include "tools/vpc/switches.h"
 #include "tools/vpc/task_query_text.h"
 #include "tools/vpc/task_schedule.h"
-#include "tools/vpc/task_store.h"
+#include "vpc/current_pc.h"
+#include "vpc/tasks/task_store.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::vpc_tool {
+
+using vpc::ScheduledTask;
+using vpc::TaskStore;
 
 namespace {
 
@@ -42,7 +46,7 @@ int NotFound() {
 }
 
 TaskStore Store() {
-  return TaskStore(platform::vpc::VirtualPc::Current());
+  return TaskStore(vpc::CurrentPc::Get());
 }
 
 // "\Tavrolin\Update" and "Tavrolin\Update" name the same task.
@@ -105,7 +109,7 @@ bool ReadRunLevel(const SwitchOptions& o, ScheduledTask* task, int* exit_code) {
     return false;
   }
   // Only an administrator may make a task that runs with the highest rights.
-  if (task->run_level == "HIGHEST" && !platform::vpc::VirtualPc::Current().facts().is_admin) {
+  if (task->run_level == "HIGHEST" && !vpc::CurrentPc::Get().facts().is_admin) {
     *exit_code = Error("Access is denied.");
     return false;
   }

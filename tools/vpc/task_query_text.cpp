@@ -11,6 +11,8 @@
 
 namespace tav::vpc_tool {
 
+using vpc::ScheduledTask;
+
 namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;

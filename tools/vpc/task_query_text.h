@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/vpc/task_store.h"
+#include "vpc/tasks/task_store.h"
 
 namespace tav::vpc_tool {
 
@@ -17,6 +17,7 @@ struct TaskQueryStyle {
   bool no_header = false;
 };
 
-std::string TaskQueryText(const std::vector<ScheduledTask>& tasks, const TaskQueryStyle& style);
+std::string TaskQueryText(const std::vector<vpc::ScheduledTask>& tasks,
+                          const TaskQueryStyle& style);
 
 }  // namespace tav::vpc_tool

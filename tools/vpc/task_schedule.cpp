@@ -7,6 +7,8 @@
 
 namespace tav::vpc_tool {
 
+using vpc::ScheduledTask;
+
 using platform::SystemTime;
 
 namespace {

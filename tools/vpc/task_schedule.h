@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/vpc/task_store.h"
+#include "vpc/tasks/task_store.h"
 
 namespace tav::vpc_tool {
 
@@ -22,6 +22,6 @@ std::string StartTimeOf(uint64_t local_file_time);  // "HH:mm"
 
 // The next run after now (local FILETIME); 0 when the task runs on an event
 // or will not run again.
-uint64_t NextRunTime(const ScheduledTask& task, uint64_t now_local);
+uint64_t NextRunTime(const vpc::ScheduledTask& task, uint64_t now_local);
 
 }  // namespace tav::vpc_tool

@@ -9,7 +9,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: tavrolin-vpc [--machine DIR] COMMAND [ARGUMENTS]\n"
     "\n"
-    "Works on the virtual PC in DIR, else on the one named by TAVROLIN_MACHINE.\n"
+    "Works on the virtual PC in DIR, else on the one named by TAVROLIN_MACHINE, else\n"
+    "on the default one. A missing or empty folder is made into a PC from the bundled\n"
+    "Windows 7 profile first; a folder with other files but no machine.json is refused.\n"
     "\n"
     "  create DIR [--profile FILE]   make a virtual PC from a JSON profile\n"
     "                                (default: the bundled Windows 7 PC)\n"
