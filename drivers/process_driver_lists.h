@@ -19,4 +19,8 @@ TDriversList& GetDriverResultList(bool rescan, std::string_view folder);
 // Every package whose downloaded file is still in the download folder, sorted.
 TDriversList& GetDriverHistoryList(bool rescan, std::string_view folder);
 
+// Neither list made yet: the state of a new process, for tests that run
+// several programs in one process. References to the lists become invalid.
+void ForgetDriverLists();
+
 }  // namespace tav

@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using nlohmann::json;
 
-const char* kNet = "{4D36E972-E325-11CE-BFC1-08002BE10318}";
+constexpr const char* kNet = "{4D36E972-E325-11CE-BFC1-08002BE10318}";
 
 json NetworkCard(const std::string& instance, const std::string& name, bool present = true) {
   return {{"instance_id", instance},

@@ -17,6 +17,7 @@
 #include "core/system_facts.h"
 #include "core/worker_thread.h"
 #include "drivers/download_slots.h"
+#include "drivers/process_driver_lists.h"
 #include "net/transport_state.h"
 
 namespace tav::testing {
@@ -39,6 +40,7 @@ void ResetProgramState() {
   SetLanguageLookup({});
   DriveMap::Invalidate();
   DownloadSlots::Reset();
+  ForgetDriverLists();
   ResetTransportState();
 }
 

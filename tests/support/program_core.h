@@ -9,8 +9,8 @@ namespace tav::testing {
 // thread (this one, serving again, with the platform's loop), the stopping
 // and install flags, the start values, the folders, the system facts, the
 // core parameters, the settings, the crash reporting switch, the core hooks,
-// the language lookup, the drive map, the download slots and the transport
-// state. No worker may still run.
+// the language lookup, the drive map, the download slots, the driver lists and
+// the transport state. No worker may still run.
 void ResetProgramState();
 
 // ResetProgramState, then the folders, the program's parameters and the log
