@@ -2,8 +2,9 @@
 # Set-up, build, run and test on a Debian 12 machine.
 #
 #   ./tavrolin.sh run              the main job on the default virtual PC
-#   ./tavrolin.sh test [sanitize]  configure, build and run every test
-#   ./tavrolin.sh build [preset]   build only (presets: default, debug, sanitize)
+#   ./tavrolin.sh test [preset]    configure, build and run every test (sanitize:
+#                                  ASan+UBSan, tsan: ThreadSanitizer)
+#   ./tavrolin.sh build [preset]   build only (presets: default, debug, sanitize, tsan)
 #   ./tavrolin.sh bench            build and run the benchmarks
 #   ./tavrolin.sh format           format the C++ sources with .clang-format
 #

@@ -7,6 +7,7 @@
 #include "core/log_engine.h"
 #include "core/settings.h"
 #include "core/settings_access.h"
+#include "core/system_facts.h"
 #include "core/text_utils.h"
 #include "devices/device_list.h"
 #include "platform/clock.h"
@@ -69,7 +70,7 @@ void BackupPages::Pause(uint32_t milliseconds) const {
 
 void BackupPages::SetBackupFolder(std::string_view folder) {
   environment_.backup_folder = IncludeTrailingBackslash(folder);
-  GetFolders().backup = environment_.backup_folder;
+  WritableFolders().backup = environment_.backup_folder;
   RegWriteString(kSettingsRoot, kSettingsKey, "BackupPath", environment_.backup_folder);
 }
 

@@ -16,7 +16,7 @@
 #include "core/archive.h"
 #include "core/file_utils.h"
 #include "core/log_engine.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "core/text_utils.h"
 #include "platform/file_system.h"
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_machine.h"
@@ -31,17 +32,17 @@ constexpr uint64_t kPackageBytes = 256ull << 20;
 constexpr const char* kPackagePath = "/downloads/999_bench_package.zip";
 constexpr const char* kTarget = "C:\\Bench\\bench_package.zip";
 
+// The run's service and what it measured; main owns it.
 struct Results {
-  double ours = 1e9;  // best seconds
+  std::string host;       // 127.0.0.1:PORT
+  std::string curl_file;  // host path of curl's copy
+  double ours = 1e9;      // best seconds
   double tool = 1e9;
   int64_t progress_calls = 0;
   bool complete = true;
 };
-Results g_results;
-std::string g_host;       // 127.0.0.1:PORT
-std::string g_curl_file;  // host path of curl's copy
 
-void BM_LoadInternetFile(benchmark::State& state) {
+void BM_LoadInternetFile(benchmark::State& state, Results* results) {
   for (auto _ : state) {
     platform::DeleteFile(kTarget);
     int64_t calls = 0;
@@ -52,40 +53,38 @@ void BM_LoadInternetFile(benchmark::State& state) {
       return true;
     };
     const double start = Seconds();
-    const bool ok = XInternet::LoadInternetFile(kServiceAgent, g_host, kPackagePath, 60000,
+    const bool ok = XInternet::LoadInternetFile(kServiceAgent, results->host, kPackagePath, 60000,
                                                 progress, false, kTarget);
     const double seconds = Seconds() - start;
     if (!ok || last != static_cast<int32_t>(kPackageBytes)) {
       state.SkipWithError("LoadInternetFile failed");
       break;
     }
-    g_results.ours = std::min(g_results.ours, seconds);
-    g_results.progress_calls = calls;
+    results->ours = std::min(results->ours, seconds);
+    results->progress_calls = calls;
     state.SetIterationTime(seconds);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
 }
 
-void BM_CurlO(benchmark::State& state) {
+void BM_CurlO(benchmark::State& state, Results* results) {
   for (auto _ : state) {
-    fs::remove(g_curl_file);
+    fs::remove(results->curl_file);
     const double start = Seconds();
     const int rc = std::system(
-        ("curl -s -o '" + g_curl_file + "' 'http://" + g_host + kPackagePath + "'").c_str());
+        ("curl -s -o '" + results->curl_file + "' 'http://" + results->host + kPackagePath + "'")
+            .c_str());
     const double seconds = Seconds() - start;
     std::error_code ec;
-    if (rc != 0 || fs::file_size(g_curl_file, ec) != kPackageBytes) {
+    if (rc != 0 || fs::file_size(results->curl_file, ec) != kPackageBytes) {
       state.SkipWithError("curl failed");
       break;
     }
-    g_results.tool = std::min(g_results.tool, seconds);
+    results->tool = std::min(results->tool, seconds);
     state.SetIterationTime(seconds);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
 }
-
-BENCHMARK(BM_CurlO)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadInternetFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
@@ -105,18 +104,18 @@ double MegabytesPerSecond(double seconds) {
   return kPackageBytes / 1048576.0 / seconds;
 }
 
-void PrintSummary(const BenchMachine& machine) {
-  if (g_results.ours >= 1e9 || g_results.tool >= 1e9)
+void PrintSummary(const BenchMachine& machine, const Results& results) {
+  if (results.ours >= 1e9 || results.tool >= 1e9)
     return;
   std::printf("LoadInternetFile %8.1f MB/s (%.3f s, %lld progress calls)\n",
-              MegabytesPerSecond(g_results.ours), g_results.ours,
-              static_cast<long long>(g_results.progress_calls));
+              MegabytesPerSecond(results.ours), results.ours,
+              static_cast<long long>(results.progress_calls));
   std::printf("curl -o          %8.1f MB/s (%.3f s, process start included)\n",
-              MegabytesPerSecond(g_results.tool), g_results.tool);
+              MegabytesPerSecond(results.tool), results.tool);
   std::printf("ratio            %8.3f of curl's throughput (goal >= 0.8)\n",
-              g_results.tool / g_results.ours);
+              results.tool / results.ours);
   std::printf("files            %s\n",
-              SameFile(machine.Host(kTarget), g_curl_file) ? "agree" : "DIFFER");
+              SameFile(machine.Host(kTarget), results.curl_file) ? "agree" : "DIFFER");
 }
 
 }  // namespace
@@ -129,7 +128,8 @@ int main(int argc, char** argv) {
   if (!machine.ok() || !tav::platform::CreateDirectory("C:\\Bench"))
     return 1;
   const std::string content = machine.Host("C:\\Bench") + "/service";
-  g_curl_file = machine.Host("C:\\Bench") + "/curl_copy.zip";
+  Results results;
+  results.curl_file = machine.Host("C:\\Bench") + "/curl_copy.zip";
   std::printf("writing a %llu MB package...\n",
               static_cast<unsigned long long>(kPackageBytes >> 20));
   if (!WriteRandomFile(content + kPackagePath, kPackageBytes))
@@ -139,11 +139,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tavrolin-service did not start from %s\n", BenchService::Path().c_str());
     return 1;
   }
-  g_host = service.host();
+  results.host = service.host();
   tav::XLog::Init(tav::GetFolders().work);
+  using Bench = void (*)(benchmark::State&, Results*);
+  const std::pair<const char*, Bench> benches[] = {{"BM_CurlO", BM_CurlO},
+                                                   {"BM_LoadInternetFile", BM_LoadInternetFile}};
+  for (const auto& [name, run] : benches) {
+    benchmark::RegisterBenchmark(name, run, &results)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::RunSpecifiedBenchmarks();
   tav::XLog::Stop();
-  PrintSummary(machine);
+  PrintSummary(machine, results);
   benchmark::Shutdown();
   return 0;
 }

@@ -19,20 +19,20 @@ namespace {
 constexpr uint64_t kFileBytes = 512ull << 20;
 constexpr const char* kFile = "C:\\Bench\\big.bin";
 
+// What the run measured; main owns it.
 struct Results {
+  std::string host_file;
   double ours = 0;
   double tool = 0;
   std::string our_digest;
   std::string tool_digest;
 };
-Results g_results;
-std::string g_host_file;
 
 double MegabytesPerSecond(double seconds) {
   return kFileBytes / 1048576.0 / seconds;
 }
 
-void BM_MD5File(benchmark::State& state) {
+void BM_MD5File(benchmark::State& state, Results* results) {
   for (auto _ : state) {
     const double start = Seconds();
     Md5Digest digest{};
@@ -40,42 +40,37 @@ void BM_MD5File(benchmark::State& state) {
       state.SkipWithError("MD5File failed");
       break;
     }
-    g_results.ours = Seconds() - start;
-    g_results.our_digest = MD5DigestToHex(digest);
-    state.SetIterationTime(g_results.ours);
+    results->ours = Seconds() - start;
+    results->our_digest = MD5DigestToHex(digest);
+    state.SetIterationTime(results->ours);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
 
-void BM_OpensslMd5(benchmark::State& state) {
+void BM_OpensslMd5(benchmark::State& state, Results* results) {
   for (auto _ : state) {
     const double start = Seconds();
-    const std::string output = RunCommand("openssl md5 -r '" + g_host_file + "'");
-    g_results.tool = Seconds() - start;
+    const std::string output = RunCommand("openssl md5 -r '" + results->host_file + "'");
+    results->tool = Seconds() - start;
     if (output.size() < 32) {
       state.SkipWithError("openssl md5 failed");
       break;
     }
-    g_results.tool_digest = output.substr(0, 32);
-    state.SetIterationTime(g_results.tool);
+    results->tool_digest = output.substr(0, 32);
+    state.SetIterationTime(results->tool);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
 
-BENCHMARK(BM_MD5File)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpensslMd5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void PrintSummary() {
-  if (g_results.ours <= 0 || g_results.tool <= 0)
+void PrintSummary(const Results& results) {
+  if (results.ours <= 0 || results.tool <= 0)
     return;
-  std::printf("MD5File      %8.1f MB/s (%.3f s)\n", MegabytesPerSecond(g_results.ours),
-              g_results.ours);
+  std::printf("MD5File      %8.1f MB/s (%.3f s)\n", MegabytesPerSecond(results.ours), results.ours);
   std::printf("openssl md5  %8.1f MB/s (%.3f s, process start included)\n",
-              MegabytesPerSecond(g_results.tool), g_results.tool);
+              MegabytesPerSecond(results.tool), results.tool);
   std::printf("ratio        %8.3f of openssl's throughput (goal >= 0.9)\n",
-              g_results.tool / g_results.ours);
-  std::printf("digests      %s\n",
-              g_results.our_digest == g_results.tool_digest ? "agree" : "DIFFER");
+              results.tool / results.ours);
+  std::printf("digests      %s\n", results.our_digest == results.tool_digest ? "agree" : "DIFFER");
 }
 
 }  // namespace
@@ -87,13 +82,22 @@ int main(int argc, char** argv) {
   BenchMachine machine;
   if (!machine.ok() || !tav::platform::CreateDirectory("C:\\Bench"))
     return 1;
-  g_host_file = machine.Host(kFile);
+  Results results;
+  results.host_file = machine.Host(kFile);
   std::printf("writing %llu MB of random bytes...\n",
               static_cast<unsigned long long>(kFileBytes >> 20));
-  if (!WriteRandomFile(g_host_file, kFileBytes))
+  if (!WriteRandomFile(results.host_file, kFileBytes))
     return 1;
+  benchmark::RegisterBenchmark("BM_MD5File", BM_MD5File, &results)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_OpensslMd5", BM_OpensslMd5, &results)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
-  PrintSummary();
+  PrintSummary(results);
   benchmark::Shutdown();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_machine.h"
@@ -42,10 +43,14 @@ struct Side {
   double best = 1e9;  // seconds
   int64_t reports = 0;
 };
-Side g_plain, g_checked, g_curl, g_curl_md5sum;
-std::string g_host;       // 127.0.0.1:PORT
-std::string g_md5;        // of the package
-std::string g_curl_file;  // host path of curl's copy
+
+// The run's service and package, and what each side measured; main owns it.
+struct Run {
+  std::string host;       // 127.0.0.1:PORT
+  std::string md5;        // of the package
+  std::string curl_file;  // host path of curl's copy
+  Side plain, checked, curl, curl_md5sum;
+};
 
 // Counts what reaches it; every call runs on the main thread.
 class BenchRow : public DownloadRow {
@@ -67,12 +72,12 @@ class BenchRow : public DownloadRow {
   void RefreshSummary() override {}
   void CountFailedDownload() override {}
   bool IsGone() const override { return false; }
-  void DownloadThreadEnded(const TDownloadThread*) override {
-    thread = nullptr;
+  void DownloadThreadEnded(const DownloadHandle&) override {
+    thread = {};
     ended_at = Seconds();
   }
 
-  TDownloadThread* thread = nullptr;
+  DownloadHandle thread;
   double ended_at = 0;
   int64_t reports = 0;
   int32_t last = 0;
@@ -93,10 +98,10 @@ double DownloadOnce(const std::string& md5, int64_t* reports) {
   platform::DeleteFile(Target());
   BenchRow row(md5);
   const double start = Seconds();
-  row.thread = new TDownloadThread(&row);
-  row.thread->Start();
-  MainThread::RunLoop([] { return DownloadThreadCount() == 0; }, 50);
-  // The row hears of the end at once; the loop may notice it a poll later.
+  row.thread = DownloadHandle(&row);
+  row.thread.Start();
+  MainThread::RunLoop([] { return DownloadThreadCount() == 0; });
+  // The row hears of the end at once; the loop when the thread's end wakes it.
   const double seconds = row.ended_at - start;
   *reports = row.reports;
   return row.downloaded && row.last == static_cast<int32_t>(kPackageBytes) ? seconds : -1;
@@ -117,55 +122,50 @@ void RunThread(benchmark::State& state, const std::string& md5, Side* side) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
 }
 
-void BM_DownloadThread(benchmark::State& state) {
-  RunThread(state, "", &g_plain);
+void BM_DownloadThread(benchmark::State& state, Run* run) {
+  RunThread(state, "", &run->plain);
 }
-void BM_DownloadThreadWithMd5(benchmark::State& state) {
-  RunThread(state, g_md5, &g_checked);
+void BM_DownloadThreadWithMd5(benchmark::State& state, Run* run) {
+  RunThread(state, run->md5, &run->checked);
 }
 
-void BM_CurlO(benchmark::State& state) {
-  const std::string url = std::string("http://") + g_host + "/downloads/" + kFileName;
+void BM_CurlO(benchmark::State& state, Run* run) {
+  const std::string url = std::string("http://") + run->host + "/downloads/" + kFileName;
   for (auto _ : state) {
-    fs::remove(g_curl_file);
+    fs::remove(run->curl_file);
     const double start = Seconds();
-    const int rc = std::system(("curl -s -o '" + g_curl_file + "' '" + url + "'").c_str());
+    const int rc = std::system(("curl -s -o '" + run->curl_file + "' '" + url + "'").c_str());
     const double seconds = Seconds() - start;
     std::error_code ec;
-    if (rc != 0 || fs::file_size(g_curl_file, ec) != kPackageBytes) {
+    if (rc != 0 || fs::file_size(run->curl_file, ec) != kPackageBytes) {
       state.SkipWithError("curl failed");
       break;
     }
-    g_curl.best = std::min(g_curl.best, seconds);
+    run->curl.best = std::min(run->curl.best, seconds);
     state.SetIterationTime(seconds);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
 }
 
 // The same work as the checked download: curl's copy, then md5sum reading it.
-void BM_CurlOThenMd5sum(benchmark::State& state) {
-  const std::string url = std::string("http://") + g_host + "/downloads/" + kFileName;
+void BM_CurlOThenMd5sum(benchmark::State& state, Run* run) {
+  const std::string url = std::string("http://") + run->host + "/downloads/" + kFileName;
   for (auto _ : state) {
-    fs::remove(g_curl_file);
+    fs::remove(run->curl_file);
     const double start = Seconds();
-    const int rc = std::system(("curl -s -o '" + g_curl_file + "' '" + url + "' && md5sum '" +
-                                g_curl_file + "' >/dev/null")
+    const int rc = std::system(("curl -s -o '" + run->curl_file + "' '" + url + "' && md5sum '" +
+                                run->curl_file + "' >/dev/null")
                                    .c_str());
     const double seconds = Seconds() - start;
     if (rc != 0) {
       state.SkipWithError("curl or md5sum failed");
       break;
     }
-    g_curl_md5sum.best = std::min(g_curl_md5sum.best, seconds);
+    run->curl_md5sum.best = std::min(run->curl_md5sum.best, seconds);
     state.SetIterationTime(seconds);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
 }
-
-BENCHMARK(BM_CurlO)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DownloadThread)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DownloadThreadWithMd5)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlOThenMd5sum)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 double MegabytesPerSecond(double seconds) {
   return kPackageBytes / 1048576.0 / seconds;
@@ -176,36 +176,36 @@ void PrintSide(const char* name, const Side& side) {
               MegabytesPerSecond(side.best), side.best, static_cast<long long>(side.reports));
 }
 
-void PrintSummary() {
-  if (g_plain.best >= 1e9 || g_checked.best >= 1e9 || g_curl.best >= 1e9)
+void PrintSummary(const Run& run) {
+  if (run.plain.best >= 1e9 || run.checked.best >= 1e9 || run.curl.best >= 1e9)
     return;
-  PrintSide("TDownloadThread, no MD5", g_plain);
-  PrintSide("TDownloadThread, MD5 check", g_checked);
+  PrintSide("TDownloadThread, no MD5", run.plain);
+  PrintSide("TDownloadThread, MD5 check", run.checked);
   std::printf("%-28s %8.1f MB/s (%.3f s, process start included)\n", "curl -o",
-              MegabytesPerSecond(g_curl.best), g_curl.best);
+              MegabytesPerSecond(run.curl.best), run.curl.best);
   std::printf("ratio, no MD5                %8.3f of curl's throughput (goal >= 0.8)\n",
-              g_curl.best / g_plain.best);
+              run.curl.best / run.plain.best);
   std::printf("ratio, MD5 check             %8.3f of curl's throughput\n",
-              g_curl.best / g_checked.best);
-  if (g_curl_md5sum.best < 1e9) {
+              run.curl.best / run.checked.best);
+  if (run.curl_md5sum.best < 1e9) {
     std::printf("%-28s %8.1f MB/s (%.3f s)\n", "curl -o, then md5sum",
-                MegabytesPerSecond(g_curl_md5sum.best), g_curl_md5sum.best);
+                MegabytesPerSecond(run.curl_md5sum.best), run.curl_md5sum.best);
     std::printf("ratio, MD5 check            %8.3f of curl -o + md5sum (goal >= 0.8)\n",
-                g_curl_md5sum.best / g_checked.best);
+                run.curl_md5sum.best / run.checked.best);
   }
   Md5Digest digest;
-  const bool same = MD5File(Target(), &digest) && MD5DigestToHex(digest) == g_md5;
+  const bool same = MD5File(Target(), &digest) && MD5DigestToHex(digest) == run.md5;
   std::printf("files                        %s\n", same ? "agree" : "DIFFER");
 }
 
 // The package under the service's content folder (C:\Bench\service on the PC).
-bool Prepare(const std::string& content) {
+bool Prepare(const std::string& content, Run* run) {
   if (!WriteRandomFile(content + "/downloads/" + kFileName, kPackageBytes))
     return false;
   Md5Digest digest;
   if (!MD5File("C:\\Bench\\service\\downloads\\" + std::string(kFileName), &digest))
     return false;
-  g_md5 = MD5DigestToHex(digest);
+  run->md5 = MD5DigestToHex(digest);
   return true;
 }
 
@@ -219,24 +219,37 @@ int main(int argc, char** argv) {
   if (!machine.ok() || !tav::platform::CreateDirectory("C:\\Bench"))
     return 1;
   const std::string content = machine.Host("C:\\Bench") + "/service";
-  g_curl_file = machine.Host("C:\\Bench") + "/curl_copy.zip";
+  Run run;
+  run.curl_file = machine.Host("C:\\Bench") + "/curl_copy.zip";
   std::printf("writing a %llu MB package...\n",
               static_cast<unsigned long long>(kPackageBytes >> 20));
-  if (!Prepare(content))
+  if (!Prepare(content, &run))
     return 1;
   const BenchService service(content);
   if (!service.ok()) {
     std::fprintf(stderr, "tavrolin-service did not start from %s\n", BenchService::Path().c_str());
     return 1;
   }
-  g_host = service.host();
+  run.host = service.host();
   tav::LoadProductValues();
-  tav::RegWriteString(tav::kSettingsRoot, tav::kSettingsKey, "ServiceHost", g_host);
-  tav::LoadServiceHosts();
+  tav::RegWriteString(tav::kSettingsRoot, tav::kSettingsKey, "ServiceHost", run.host);
+  tav::LoadProductValues();
   tav::XLog::Init(tav::GetFolders().core_work);
+  using Bench = void (*)(benchmark::State&, Run*);
+  const std::pair<const char*, Bench> benches[] = {
+      {"BM_CurlO", BM_CurlO},
+      {"BM_DownloadThread", BM_DownloadThread},
+      {"BM_DownloadThreadWithMd5", BM_DownloadThreadWithMd5},
+      {"BM_CurlOThenMd5sum", BM_CurlOThenMd5sum}};
+  for (const auto& [name, bench] : benches) {
+    benchmark::RegisterBenchmark(name, bench, &run)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::RunSpecifiedBenchmarks();
   tav::XLog::Stop();
-  PrintSummary();
+  PrintSummary(run);
   benchmark::Shutdown();
   return 0;
 }

@@ -30,7 +30,6 @@
 #include "matching/digit_swap.h"
 #include "matching/driver_database.h"
 #include "matching/driver_result.h"
-#include "matching/hid_vendor.h"
 #include "matching/id_list.h"
 #include "matching/snapshot_collector.h"
 #include "platform/file_system.h"
@@ -39,8 +38,12 @@ namespace {
 
 constexpr int kDevices = 400;
 constexpr int kRows = 1000000;
-int64_t g_lookups = 0;
-int64_t g_values = 0;
+
+// What the bare lookups did: the IDs asked and the values read.
+struct LookupCounts {
+  int64_t lookups = 0;
+  int64_t values = 0;
+};
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,7 +58,8 @@ std::string ReadText(const std::string& path) {
 int64_t Lookups(tav::SqliteStatement* stmt,
                 const std::string& ids,
                 bool full,
-                std::set<std::string>* seen) {
+                std::set<std::string>* seen,
+                LookupCounts* counts) {
   int64_t rows = 0;
   for (const std::string& id : tav::SplitIdList(ids)) {
     const std::string query = full ? tav::PrepareSqlText(id) : tav::ReduceHardwareId(id);
@@ -63,7 +67,7 @@ int64_t Lookups(tav::SqliteStatement* stmt,
       continue;
     if (!seen->insert(query).second)
       continue;
-    ++g_lookups;
+    ++counts->lookups;
     stmt->Reset();
     stmt->Bind(1, tav::TransformHardwareId(query));
     stmt->Bind(2, int64_t{7});
@@ -78,7 +82,9 @@ int64_t Lookups(tav::SqliteStatement* stmt,
   return rows;
 }
 
-double BareLookups(const std::string& database, const tav::TMemIniFile& devices) {
+double BareLookups(const std::string& database,
+                   const tav::TMemIniFile& devices,
+                   LookupCounts* counts) {
   tav::SqliteDatabase db;
   if (!db.Open(database, true, nullptr))
     return 0;
@@ -94,20 +100,21 @@ double BareLookups(const std::string& database, const tav::TMemIniFile& devices)
     const std::string regular = devices.ReadString(s, "HardwareIDregular", "");
     const std::string compatible = devices.ReadString(s, "HardwareIDcompat", "");
     std::set<std::string> seen_full, seen_reduced;
-    read +=
-        Lookups(full, regular, true, &seen_full) + Lookups(reduced, regular, false, &seen_reduced);
-    read += Lookups(full, compatible, true, &seen_full) +
-            Lookups(reduced, compatible, false, &seen_reduced);
+    read += Lookups(full, regular, true, &seen_full, counts) +
+            Lookups(reduced, regular, false, &seen_reduced, counts);
+    read += Lookups(full, compatible, true, &seen_full, counts) +
+            Lookups(reduced, compatible, false, &seen_reduced, counts);
   }
   db.EndRead();
   const double seconds = tav::bench::Seconds() - start;
-  g_values = read;
+  counts->values = read;
   return seconds;
 }
 
 // Puts the PC's work folder back to its state before the first scan: the
 // device list as generated, no result files, no package records, no
-// snapshot taken yet, and a process that has not looked up a vendor code.
+// snapshot taken yet. Each scan has a snapshot collector and a vendor code
+// cache of its own, as the first scan of a run has.
 void ResetWorkFolder(const std::string& pristine_devices) {
   namespace fs = std::filesystem;
   const fs::path work = tav::platform::NativePath(tav::GetFolders().core_work);
@@ -120,8 +127,6 @@ void ResetWorkFolder(const std::string& pristine_devices) {
     }
   }
   fs::copy_file(pristine_devices, work / "Devices.ini", fs::copy_options::overwrite_existing);
-  tav::ResetSnapshotCollector();
-  tav::ClearVendorCodeCache();
 }
 
 double Median(std::vector<double> values) {
@@ -154,7 +159,8 @@ int main() {
   fs::copy_file(tav::platform::NativePath(tav::GetFolders().core_work + "Devices.ini"), pristine,
                 fs::copy_options::overwrite_existing);
   // Warm the page cache once, so that every measurement reads from memory.
-  BareLookups(database, devices);
+  LookupCounts counts;
+  BareLookups(database, devices, &counts);
   // Both are measured in turns, each scan from the same first-scan state, so
   // that the machine's moments of load fall on both alike. The scan on one
   // thread alone is measured too: what the second core adds.
@@ -164,9 +170,10 @@ int main() {
   int64_t lookups = 0;
   auto timed_scan = [&](bool helper_threads) {
     ResetWorkFolder(pristine);
+    tav::SnapshotCollector snapshot;
     const double start = tav::bench::Seconds();
     tav::GenerateDriverResult(
-        0, tav::ScanPaths(), "",
+        0, tav::ScanPaths(), "", snapshot,
         [&](int code, const std::string&, bool*, int, int f, int) {
           if (code == tav::kScanEnded)
             found = f;
@@ -175,9 +182,9 @@ int main() {
     return tav::bench::Seconds() - start;
   };
   for (int round = 0; round < kRounds; ++round) {
-    g_lookups = 0;
-    bare_times.push_back(BareLookups(database, devices));
-    lookups = g_lookups;
+    counts = LookupCounts();
+    bare_times.push_back(BareLookups(database, devices, &counts));
+    lookups = counts.lookups;
     scan_times.push_back(timed_scan(true));
     alone_times.push_back(timed_scan(false));
   }
@@ -187,7 +194,7 @@ int main() {
     return *std::min_element(times.begin(), times.end());
   };
   std::printf("bare lookups: %lld lookups reading %lld values\n", static_cast<long long>(lookups),
-              static_cast<long long>(g_values));
+              static_cast<long long>(counts.values));
   std::printf("scan of %d devices against %d rows: %.3f s median of %d (best %.3f; %d outdated)\n",
               kDevices, kRows, scan, kRounds, best(scan_times), found);
   std::printf("the same scan on one thread:           %.3f s median (best %.3f; ratio %.2f)\n",

@@ -27,12 +27,12 @@ constexpr const char* kArchive = "C:\\Bench\\pack.zip";
 constexpr const char* kOurDest = "C:\\Bench\\Ours";
 constexpr const char* kToolDest = "C:\\Bench\\Unzip";
 
+// What the run measured; main owns it.
 struct Results {
   double ours = 0;  // with the pause
   double tool = 0;
+  uint64_t archive_bytes = 0;
 };
-Results g_results;
-uint64_t g_archive_bytes = 0;
 
 // Bytes of 7 random bits each: deflate keeps about 90 % of them.
 bool WriteSourceFiles(const std::string& host_folder) {
@@ -52,7 +52,7 @@ bool WriteSourceFiles(const std::string& host_folder) {
   return true;
 }
 
-void BM_UnZipFile(benchmark::State& state) {
+void BM_UnZipFile(benchmark::State& state, Results* results) {
   for (auto _ : state) {
     const double start = Seconds();
     bool ok = false;
@@ -64,37 +64,37 @@ void BM_UnZipFile(benchmark::State& state) {
       state.SkipWithError("UnZipFile failed");
       break;
     }
-    g_results.ours = Seconds() - start;
-    state.SetIterationTime(g_results.ours - kSettleSeconds);
+    results->ours = Seconds() - start;
+    state.SetIterationTime(results->ours - kSettleSeconds);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_archive_bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * results->archive_bytes));
 }
 
-void BM_Unzip(benchmark::State& state, const std::string& command) {
+void BM_Unzip(benchmark::State& state, Results* results, const std::string& command) {
   for (auto _ : state) {
     const double start = Seconds();
     const int rc = std::system(command.c_str());
-    g_results.tool = Seconds() - start;
+    results->tool = Seconds() - start;
     if (rc != 0) {
       state.SkipWithError("unzip failed");
       break;
     }
-    state.SetIterationTime(g_results.tool);
+    state.SetIterationTime(results->tool);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_archive_bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * results->archive_bytes));
 }
 
-void PrintSummary() {
-  if (g_results.ours <= 0 || g_results.tool <= 0)
+void PrintSummary(const Results& results) {
+  if (results.ours <= 0 || results.tool <= 0)
     return;
-  const double extraction = g_results.ours - kSettleSeconds;
-  std::printf("archive      %.1f MB, %d files, %.1f MB unpacked\n", g_archive_bytes / 1048576.0,
-              kFiles, kFiles * kFileBytes / 1048576.0);
+  const double extraction = results.ours - kSettleSeconds;
+  std::printf("archive      %.1f MB, %d files, %.1f MB unpacked\n",
+              results.archive_bytes / 1048576.0, kFiles, kFiles * kFileBytes / 1048576.0);
   std::printf("UnZipFile    %.3f s extraction (+ %.3f s settle pause = %.3f s returned)\n",
-              extraction, kSettleSeconds, g_results.ours);
-  std::printf("unzip -q -o  %.3f s (process start included)\n", g_results.tool);
+              extraction, kSettleSeconds, results.ours);
+  std::printf("unzip -q -o  %.3f s (process start included)\n", results.tool);
   std::printf("ratio        %.3f (UnZipFile extraction time / unzip time; below 1 is faster)\n",
-              extraction / g_results.tool);
+              extraction / results.tool);
 }
 
 }  // namespace
@@ -109,20 +109,21 @@ int main(int argc, char** argv) {
   std::printf("writing %d files and zipping them...\n", kFiles);
   if (!WriteSourceFiles(machine.Host(kSource)) || !tav::ZipDirectory(kSource, kArchive))
     return 1;
-  tav::platform::GetFileSize(kArchive, &g_archive_bytes);
+  Results results;
+  tav::platform::GetFileSize(kArchive, &results.archive_bytes);
   fs::create_directories(machine.Host(kToolDest));
   const std::string command =
       "unzip -q -o '" + machine.Host(kArchive) + "' -d '" + machine.Host(kToolDest) + "'";
-  benchmark::RegisterBenchmark("BM_UnZipFile_without_pause", BM_UnZipFile)
+  benchmark::RegisterBenchmark("BM_UnZipFile_without_pause", BM_UnZipFile, &results)
       ->Iterations(1)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_unzip", BM_Unzip, command)
+  benchmark::RegisterBenchmark("BM_unzip", BM_Unzip, &results, command)
       ->Iterations(1)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
-  PrintSummary();
+  PrintSummary(results);
   benchmark::Shutdown();
   return 0;
 }

@@ -13,7 +13,9 @@ namespace tav {
 void CoreInit(std::string_view product_name, std::string_view work_override,
               std::string_view drivers_override, bool send_statistics);
 
-// The stop line, the stopping flag, the final log flush. Safe to call again.
+// The stop line, the stopping flag, the final log flush; then the main
+// thread stops serving workers' calls and the workers are waited for
+// (bounded). Safe to call again.
 void CoreStop();
 
 // "-----PROGRAM STARTED 12-10-2015 16-59 7_True -----" and its STOPPED twin.

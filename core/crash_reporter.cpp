@@ -16,8 +16,18 @@ namespace tav {
 
 namespace {
 
-std::atomic<bool> g_enabled{true};
-std::mutex g_report_mutex;
+// The crash reporting switch of the run and the lock that lets one report
+// be written at a time. Never destroyed: a thread may fail while the process
+// ends.
+struct CrashReporting {
+  std::atomic<bool> enabled{true};
+  std::mutex report_mutex;
+};
+
+CrashReporting& State() {
+  static CrashReporting* state = new CrashReporting;
+  return *state;
+}
 
 std::string Describe(std::exception_ptr error) {
   try {
@@ -36,15 +46,17 @@ CrashReportingOptions ConfigureCrashReporting() {
   CrashReportingOptions options;
   options.enabled = Now() - BuildStampDate() <= 20.0;
   options.show_full_report = platform::FileExists("c:\\debug.pc");
-  g_enabled = options.enabled;
+  State().enabled = options.enabled;
   return options;
 }
 
-bool CrashReportingEnabled() { return g_enabled; }
+bool CrashReportingEnabled() { return State().enabled; }
+
+void ResetCrashReporting() { State().enabled = true; }
 
 std::string ReportThreadException(std::string_view thread_name, std::exception_ptr error) {
-  if (!g_enabled) return {};
-  std::lock_guard<std::mutex> lock(g_report_mutex);
+  if (!State().enabled) return {};
+  std::lock_guard<std::mutex> lock(State().report_mutex);
   const std::string folder = GetFolders().core_work;
   if (folder.empty()) return {};
   XLog::SetCrashReportMode(true);

@@ -1,6 +1,7 @@
 // The crash reporter: an exception that ends a thread body is written to a
 // report in the work folder, with the work-file archive "report-fatal.zip"
-// beside it. Nothing is sent anywhere.
+// beside it. Nothing is sent anywhere. Whether crash reporting is on is kept
+// for the run: written by main-window creation, read by the thread bodies.
 #pragma once
 
 #include <exception>
@@ -18,6 +19,8 @@ struct CrashReportingOptions {
 // build stamp; the full report only with the debug switch file.
 CrashReportingOptions ConfigureCrashReporting();
 bool CrashReportingEnabled();
+// On again, as in a new process (tests that run several programs in one).
+void ResetCrashReporting();
 
 // Writes the report of an exception caught in a thread body. Returns the
 // report's path, or empty when crash reporting is off or the report could

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/format_settings.h"
+#include "core/drive_map.h"
 #include "core/log_engine.h"
 #include "core/text_utils.h"
 #include "platform/clock.h"
@@ -37,15 +38,6 @@ bool Exists(const std::string& path) {
   return platform::GetFileAttributes(path) != platform::file_attr::kInvalid;
 }
 
-struct DriveEntry {
-  std::string drive;        // "C:"
-  std::string device_path;  // lower case, with a trailing "\"
-};
-
-std::mutex g_drive_mutex;
-std::vector<std::string> g_drive_strings;
-std::vector<DriveEntry> g_drive_map;
-int g_drive_count = -1;
 
 }  // namespace
 
@@ -165,10 +157,8 @@ void XFile::LogicalDriveStringsInit() {
                 std::to_string(length));
     return;
   }
-  std::lock_guard<std::mutex> lock(g_drive_mutex);
-  if (drives == g_drive_strings && g_drive_count >= 0) return;
-  g_drive_strings = drives;
-  g_drive_map.clear();
+  if (DriveMap::IsBuiltFrom(drives)) return;
+  std::vector<DriveMapEntry> entries;
   for (const std::string& d : drives) {
     const std::string drive = d.substr(0, 2);
     std::string device;
@@ -177,33 +167,24 @@ void XFile::LogicalDriveStringsInit() {
       XLog::Error("XFile.LogicalDriveStringsInit", "QueryDosDevice fail", error, drive);
       continue;
     }
-    if (g_drive_map.size() < 34) g_drive_map.push_back({drive, ToLowerAscii(device) + "\\"});
+    if (entries.size() < 34) entries.push_back({drive, ToLowerAscii(device) + "\\"});
   }
-  g_drive_count = static_cast<int>(g_drive_map.size());
+  DriveMap::Store(drives, std::move(entries));
 }
 
 std::string XFile::ExpandRawPath(std::string_view native_path) {
-  bool need_init;
-  {
-    std::lock_guard<std::mutex> lock(g_drive_mutex);
-    need_init = g_drive_count < 0;
-  }
-  if (need_init) LogicalDriveStringsInit();
+  if (DriveMap::Count() < 0) LogicalDriveStringsInit();
   const std::string input(native_path);
   const std::string lower = ToLowerAscii(input);
   std::string result;
   std::string entries_text;
-  int count = 0;
-  {
-    std::lock_guard<std::mutex> lock(g_drive_mutex);
-    count = g_drive_count;
-    for (const DriveEntry& e : g_drive_map) {
-      if (lower.rfind(e.device_path, 0) == 0) {
-        result = e.drive + "\\" + input.substr(e.device_path.size());
-        break;
-      }
-      entries_text += " " + e.drive + " " + e.device_path;
+  const int count = DriveMap::Count();
+  for (const DriveMapEntry& e : DriveMap::Entries()) {
+    if (lower.rfind(e.device_path, 0) == 0) {
+      result = e.drive + "\\" + input.substr(e.device_path.size());
+      break;
     }
+    entries_text += " " + e.drive + " " + e.device_path;
   }
   if (result.empty()) {
     static constexpr std::string_view kVolume = "\\Device\\HarddiskVolume";
@@ -218,8 +199,7 @@ std::string XFile::ExpandRawPath(std::string_view native_path) {
   if (result.empty()) {
     XLog::Error("XFile.ExpandRawPath", "Path not expanded", 0,
                 input + " " + std::to_string(count) + entries_text);
-    std::lock_guard<std::mutex> lock(g_drive_mutex);
-    g_drive_count = -1;  // the drives may have changed: rebuild at the next call
+    DriveMap::Invalidate();  // the drives may have changed: rebuild at the next call
     return input;
   }
   if (!platform::FileExists(result) && !platform::DirectoryExists(result)) {

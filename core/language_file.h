@@ -2,7 +2,9 @@
 // of the chosen language (settings value "Language"), with its English text
 // as the default. The file is UTF-8 INI text in the program folder, opened
 // once by its owner (the main window, a command) and never written; a
-// missing file, section or key gives the default.
+// missing file, section or key gives the default. The owner hands its
+// ReadString to SetLanguageLookup (core/language_text.h) where texts are
+// made without a reference to the file.
 #pragma once
 
 #include <string>

@@ -13,7 +13,8 @@
 #include "core/format_settings.h"
 #include "core/log_text_buffer.h"
 #include "core/main_thread.h"
-#include "core/process_flags.h"
+#include "core/program_end.h"
+#include "core/program_stop.h"
 #include "core/system_error.h"
 #include "core/text_utils.h"
 #include "platform/clock.h"
@@ -31,10 +32,6 @@ constexpr uint64_t kWriteAfterMs = 60000;
 constexpr size_t kWriteAtLines = 100;
 constexpr uint32_t kRoundMs = 100;
 
-// One lock for posting: the queue of the running log object, the repeat
-// state and the memory lists, so that queue and lists keep the same order.
-std::mutex g_post_mutex;
-
 // The memory lists outlive single log objects: the track list lives until
 // the program ends, the non-track list from the first start until Stop.
 struct MemoryLists {
@@ -45,22 +42,49 @@ struct MemoryLists {
   bool crash_report_mode = false;
 };
 
-MemoryLists& Lists() {
-  static MemoryLists lists;
-  return lists;
+class LogObject;
+
+// The log's process-wide state: the running log object, the memory lists,
+// the log folder and the debug window. Written by XLog's operations on any
+// thread; read by the log thread and by every caller. Never destroyed: a
+// thread still logging while the process ends finds it.
+struct LogState {
+  // One lock for posting: the queue of the running log object, the repeat
+  // state and the memory lists, so that queue and lists keep the same order.
+  std::mutex post_mutex;
+  MemoryLists lists;  // guarded by post_mutex
+
+  std::mutex folder_mutex;
+  std::string folder;
+
+  std::mutex handler_mutex;
+  XLog::DebugWindowHandler debug_window;
+  std::atomic<bool> window_call_pending{false};
+
+  std::atomic<LogObject*> log{nullptr};
+  std::mutex lifecycle_mutex;
+  // Log objects stay allocated until the process ends: a caller on another
+  // thread may still hold the pointer it loaded just before a stop.
+  std::vector<std::unique_ptr<LogObject>> objects;
+
+  // "c:\debug.log.pc" existed at the first question (-1: not asked yet).
+  std::atomic<int> debug_log_mode{-1};
+};
+
+LogState& State();
+
+std::mutex& PostMutex() {
+  return State().post_mutex;
 }
 
-std::mutex g_folder_mutex;
-std::string g_folder;
+MemoryLists& Lists() {
+  return State().lists;
+}
 
 std::string Folder() {
-  std::lock_guard<std::mutex> lock(g_folder_mutex);
-  return g_folder;
+  std::lock_guard<std::mutex> lock(State().folder_mutex);
+  return State().folder;
 }
-
-std::mutex g_handler_mutex;
-XLog::DebugWindowHandler g_debug_window;
-std::atomic<bool> g_window_call_pending{false};
 
 thread_local bool t_in_error_record = false;
 
@@ -90,7 +114,7 @@ class LogObject {
     stored += line;
     bool short_of_spares = false;
     {
-      std::lock_guard<std::mutex> lock(g_post_mutex);
+      std::lock_guard<std::mutex> lock(PostMutex());
       std::string& last = is_error ? last_error_ : last_log_;
       int& repeats = is_error ? error_repeats_ : log_repeats_;
       if (!last.empty() && last == line) {
@@ -179,7 +203,7 @@ class LogObject {
     *out += cached_text;
   }
 
-  // Caller holds g_post_mutex.
+  // Caller holds the post mutex.
   void EmitLocked(std::string_view line) {
     queue_.Append(line);
     MemoryLists& lists = Lists();
@@ -204,17 +228,23 @@ class LogObject {
     auto top_up = [](LogTextBuffer& buffer) {
       for (;;) {
         {
-          std::lock_guard<std::mutex> lock(g_post_mutex);
+          std::lock_guard<std::mutex> lock(PostMutex());
           if (buffer.spare_count() >= kSparesAhead) return;
         }
         auto chunk = LogTextBuffer::MakeTouchedChunk();
-        std::lock_guard<std::mutex> lock(g_post_mutex);
+        std::lock_guard<std::mutex> lock(PostMutex());
         buffer.AddSpare(std::move(chunk));
       }
     };
     top_up(queue_);
     top_up(Lists().non_track);
-    if (Lists().tracking) top_up(Lists().track);
+    bool tracking = false;
+    {
+      // Switched by StartTrackLogs and StopTrackLogs on other threads.
+      std::lock_guard<std::mutex> lock(PostMutex());
+      tracking = Lists().tracking;
+    }
+    if (tracking) top_up(Lists().track);
   }
 
   void Run() {
@@ -264,7 +294,7 @@ class LogObject {
 
   // Caller holds file_mutex_.
   void MoveQueue() {
-    std::lock_guard<std::mutex> lock(g_post_mutex);
+    std::lock_guard<std::mutex> lock(PostMutex());
     if (queue_.empty()) return;
     if (write_buffer_.empty()) {
       write_buffer_.Swap(queue_);
@@ -278,7 +308,7 @@ class LogObject {
   void WriteBuffer(bool forced) {
     if (writing_) return;  // an error while writing must not write again
     if (Folder().empty()) {
-      std::lock_guard<std::mutex> lock(g_post_mutex);
+      std::lock_guard<std::mutex> lock(PostMutex());
       ClearWriteBufferLocked();
       return;
     }
@@ -287,7 +317,7 @@ class LogObject {
       return;
     }
     {
-      std::lock_guard<std::mutex> lock(g_post_mutex);
+      std::lock_guard<std::mutex> lock(PostMutex());
       if (error_repeats_ > 0) {
         // Goes out with a later write, as its place in the queue says.
         queue_.Append("Multiple errors:" + last_error_ + " Count: " + std::to_string(error_repeats_));
@@ -300,7 +330,7 @@ class LogObject {
     bytes_.clear();
     write_buffer_.ForEach([this](std::string_view line) { AppendUtf16(line, &bytes_); });
     if (AppendBytes(LogPath(), bytes_)) {
-      std::lock_guard<std::mutex> lock(g_post_mutex);
+      std::lock_guard<std::mutex> lock(PostMutex());
       ClearWriteBufferLocked();
     }
     writing_ = false;
@@ -396,7 +426,7 @@ class LogObject {
   TFormatSettings format_;
   std::thread thread_;
 
-  // Guarded by g_post_mutex.
+  // Guarded by the post mutex.
   LogTextBuffer queue_;
   std::string last_error_, last_log_;
   int error_repeats_ = 0;
@@ -420,20 +450,10 @@ class LogObject {
   uint64_t next_write_check_ = 0;
 };
 
-std::atomic<LogObject*> g_log{nullptr};
-std::mutex g_lifecycle_mutex;
-
-// Log objects stay allocated until the process ends: a caller on another
-// thread may still hold the pointer it loaded just before a stop.
-std::vector<std::unique_ptr<LogObject>>& Objects() {
-  static std::vector<std::unique_ptr<LogObject>> objects;
-  return objects;
+LogState& State() {
+  static LogState* state = new LogState;
+  return *state;
 }
-
-// Stops a log that is still running when the process ends.
-struct StopAtExit {
-  ~StopAtExit() { XLog::Stop(); }
-} g_stop_at_exit;
 
 void InfoLine(std::string_view routine, std::string_view message, std::string* line) {
   line->clear();
@@ -460,41 +480,45 @@ std::string ErrorLine(std::string_view routine, std::string_view message, int32_
 
 void ShowDebugWindowFromAnyThread() {
   {
-    std::lock_guard<std::mutex> lock(g_handler_mutex);
-    if (!g_debug_window) return;
+    std::lock_guard<std::mutex> lock(State().handler_mutex);
+    if (!State().debug_window) return;
   }
   if (MainThread::IsMainThread()) {
     XLog::ShowDebugWindow();
     return;
   }
-  for (int i = 0; i < 10 && g_window_call_pending; ++i) platform::Sleep(100);
-  g_window_call_pending = true;
+  std::atomic<bool>& pending = State().window_call_pending;
+  for (int i = 0; i < 10 && pending; ++i) platform::Sleep(100);
+  pending = true;
   MainThread::Synchronize([] { XLog::ShowDebugWindow(); });
-  g_window_call_pending = false;
+  pending = false;
 }
 
 }  // namespace
 
 void XLog::Init(std::string_view folder) {
   if (IsStopping()) return;
-  std::lock_guard<std::mutex> lock(g_lifecycle_mutex);
+  LogState& state = State();
+  std::lock_guard<std::mutex> lock(state.lifecycle_mutex);
   {
-    std::lock_guard<std::mutex> folder_lock(g_folder_mutex);
-    g_folder = folder;
+    std::lock_guard<std::mutex> folder_lock(state.folder_mutex);
+    state.folder = folder;
   }
-  if (g_log.load()) return;
+  if (state.log.load()) return;
   {
-    std::lock_guard<std::mutex> post_lock(g_post_mutex);
-    Lists().non_track_created = true;
+    std::lock_guard<std::mutex> post_lock(state.post_mutex);
+    state.lists.non_track_created = true;
   }
   auto object = std::make_unique<LogObject>();
   object->Start();
-  g_log.store(object.get());
-  Objects().push_back(std::move(object));
+  state.log.store(object.get());
+  state.objects.push_back(std::move(object));
+  // A log still running when the program ends gets its final flush then.
+  ArmProgramEnd();
 }
 
 void XLog::Log(std::string_view routine, std::string_view message) {
-  LogObject* log = g_log.load(std::memory_order_acquire);
+  LogObject* log = State().log.load(std::memory_order_acquire);
   if (!log) return;
   thread_local std::string line;
   InfoLine(routine, message, &line);
@@ -503,7 +527,7 @@ void XLog::Log(std::string_view routine, std::string_view message) {
 
 void XLog::Error(std::string_view routine, std::string_view message, int32_t last_error,
                  std::string_view params) {
-  LogObject* log = g_log.load(std::memory_order_acquire);
+  LogObject* log = State().log.load(std::memory_order_acquire);
   if (!log) return;
   try {
     std::string line = ErrorLine(routine, message, last_error, params);
@@ -527,7 +551,7 @@ void XLog::Error(std::string_view routine, std::string_view message, int32_t las
 }
 
 void XLog::Flush() {
-  LogObject* log = g_log.load(std::memory_order_acquire);
+  LogObject* log = State().log.load(std::memory_order_acquire);
   if (!log) return;
   try {
     log->FlushNow(false);
@@ -536,33 +560,34 @@ void XLog::Flush() {
 }
 
 void XLog::Stop() {
+  LogState& state = State();
   LogObject* log = nullptr;
   {
-    std::lock_guard<std::mutex> lock(g_lifecycle_mutex);
-    log = g_log.load();
+    std::lock_guard<std::mutex> lock(state.lifecycle_mutex);
+    log = state.log.load();
     if (!log) return;
     try {
       log->FlushNow(true);
     } catch (...) {
     }
     log->AskToEnd();
-    g_log.store(nullptr);
-    std::lock_guard<std::mutex> post_lock(g_post_mutex);
-    Lists().non_track.Release();
-    Lists().non_track_created = false;
+    state.log.store(nullptr);
+    std::lock_guard<std::mutex> post_lock(state.post_mutex);
+    state.lists.non_track.Release();
+    state.lists.non_track_created = false;
   }
   log->Join();
 }
 
-bool XLog::IsCreated() { return g_log.load() != nullptr; }
+bool XLog::IsCreated() { return State().log.load() != nullptr; }
 
 bool XLog::IsRunning() {
-  LogObject* log = g_log.load();
+  LogObject* log = State().log.load();
   return log && !log->stopping();
 }
 
 bool XLog::WaitAlive() {
-  LogObject* log = g_log.load();
+  LogObject* log = State().log.load();
   if (!log || log->stopping()) return false;
   log->alive() = false;
   for (int i = 0; i < 30; ++i) {
@@ -573,37 +598,37 @@ bool XLog::WaitAlive() {
 }
 
 void XLog::StartTrackLogs() {
-  std::lock_guard<std::mutex> lock(g_post_mutex);
+  std::lock_guard<std::mutex> lock(PostMutex());
   Lists().track.Clear();
   Lists().tracking = true;
 }
 
 std::vector<std::string> XLog::StopTrackLogs() {
-  std::lock_guard<std::mutex> lock(g_post_mutex);
+  std::lock_guard<std::mutex> lock(PostMutex());
   Lists().tracking = false;
   return Lists().track.Lines();
 }
 
 std::vector<std::string> XLog::GetNonTrackLogs() {
-  std::lock_guard<std::mutex> lock(g_post_mutex);
+  std::lock_guard<std::mutex> lock(PostMutex());
   return Lists().non_track.Lines();
 }
 
 void XLog::SetCrashReportMode(bool on) {
-  std::lock_guard<std::mutex> lock(g_post_mutex);
+  std::lock_guard<std::mutex> lock(PostMutex());
   Lists().crash_report_mode = on;
 }
 
 void XLog::SetDebugWindowHandler(DebugWindowHandler handler) {
-  std::lock_guard<std::mutex> lock(g_handler_mutex);
-  g_debug_window = std::move(handler);
+  std::lock_guard<std::mutex> lock(State().handler_mutex);
+  State().debug_window = std::move(handler);
 }
 
 void XLog::ShowDebugWindow() {
   DebugWindowHandler handler;
   {
-    std::lock_guard<std::mutex> lock(g_handler_mutex);
-    handler = g_debug_window;
+    std::lock_guard<std::mutex> lock(State().handler_mutex);
+    handler = State().debug_window;
   }
   if (!handler) return;
   Flush();
@@ -620,9 +645,12 @@ void XLog::ShowDebugWindow() {
 }
 
 bool IsDebugLogMode() {
-  static const bool mode = platform::FileExists("c:\\debug.log.pc");
-  return mode;
+  std::atomic<int>& mode = State().debug_log_mode;
+  if (mode < 0) mode = platform::FileExists("c:\\debug.log.pc") ? 1 : 0;
+  return mode == 1;
 }
+
+void ForgetDebugLogMode() { State().debug_log_mode = -1; }
 
 std::vector<std::string> ReadLogFileLines(std::string_view path) {
   platform::File file;

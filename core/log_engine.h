@@ -60,6 +60,9 @@ class XLog {
 
 // True when "c:\debug.log.pc" exists; tested once, at the first question.
 bool IsDebugLogMode();
+// The question is asked again (tests that run several programs in one
+// process).
+void ForgetDebugLogMode();
 
 // Lines of a log file read whole in its encoding (byte-order mark), without
 // their line ends.

@@ -5,6 +5,7 @@
 #include "core/file_utils.h"
 #include "core/format_settings.h"
 #include "core/log_engine.h"
+#include "core/system_facts.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/shell_folders.h"
@@ -58,11 +59,7 @@ std::string ProcessLine(const platform::ProcessEntry& process,
 }  // namespace
 
 bool XProcess::IsWow64() {
-  static const bool wow64 = [] {
-    bool value = false;
-    return platform::IsWow64ProcessAvailable() && platform::IsWow64Process(&value) && value;
-  }();
-  return wow64;
+  return tav::IsWow64();
 }
 
 bool XProcess::IsWow64Process(uint32_t pid) {
@@ -109,9 +106,7 @@ bool XProcess::IsProcessWindowVisible(uint32_t pid) {
 }
 
 DateTime XProcess::GetBootTime() {
-  static const DateTime boot =
-      Now() - static_cast<double>(platform::GetTickCount64()) / kMillisecondsPerDay;
-  return boot;
+  return BootTime();
 }
 
 std::string GetPathFromPID(uint32_t pid) {

@@ -13,7 +13,7 @@ namespace tav {
 
 class XProcess {
  public:
-  // This program runs under WOW64 (computed once; false without the call).
+  // This program runs under WOW64 (core/system_facts.h).
   static bool IsWow64();
   // True when the process is a native process, not one under WOW64; false
   // when the call is missing or fails. The virtual PC knows the bitness of
@@ -28,7 +28,7 @@ class XProcess {
   // Whether any top-level window of the process is visible. The PC's
   // windows keep no shown state: every top-level window counts as visible.
   static bool IsProcessWindowVisible(uint32_t pid);
-  // Local time of the last boot (computed once).
+  // Local time of the last boot (core/system_facts.h).
   static DateTime GetBootTime();
 };
 

@@ -4,8 +4,9 @@
 
 #include "core/core_lifecycle.h"
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/log_engine.h"
-#include "core/process_flags.h"
+#include "core/program_start.h"
 #include "core/settings.h"
 #include "core/shortcut_repair.h"
 #include "core/uninstall_cleanup.h"

@@ -9,8 +9,18 @@ namespace tav {
 
 namespace {
 
-ProductValues g_product;
-RunningSettings g_running;
+// The settings as the program keeps them: the product values read at entry
+// and the running settings of the start-up step. Never destroyed: workers
+// read them while the process ends.
+struct KeptSettings {
+  ProductValues product;
+  RunningSettings running;
+};
+
+KeptSettings& State() {
+  static KeptSettings* settings = new KeptSettings;
+  return *settings;
+}
 
 std::string ReadString(std::string_view name) {
   return RegReadString(kSettingsRoot, kSettingsKey, name);
@@ -86,7 +96,7 @@ void WriteFirstRunDefaults() {
 }  // namespace
 
 void LoadProductValues() {
-  ProductValues& p = g_product;
+  ProductValues& p = State().product;
   p.home_page_url = ReadStringOr("HomePageURL", "http://www.tavrolin.com/");
   p.after_install_url =
       ReadStringOr("AfterInstallURL", "http://www.tavrolin.com/rw/thank-you?pd=tavrolin");
@@ -102,18 +112,29 @@ void LoadProductValues() {
     p.use_ads = false;
   p.ads_name_as_read = ReadStringOr("AdsName", "Tavrolin");
   p.ads_name = p.ads_name_as_read.empty() ? "UNKNOWN" : p.ads_name_as_read;
+  p.service_host = ReadString("ServiceHost");
+  if (p.service_host.empty()) p.service_host = kDefaultServiceHost;
+  p.download_host = ReadString("DownloadHost");
+  if (p.download_host.empty()) p.download_host = kDefaultDownloadHost;
+  p.host_fallbacks_set = RegValueExists(kSettingsRoot, kSettingsKey, "HostFallbacks");
+  p.host_fallbacks = p.host_fallbacks_set ? ReadString("HostFallbacks") : std::string();
 }
 
 const ProductValues& GetProductValues() {
-  return g_product;
+  return State().product;
 }
 
 RunningSettings& GetRunningSettings() {
-  return g_running;
+  return State().running;
+}
+
+void ResetSettings() {
+  State().product = ProductValues();
+  State().running = RunningSettings();
 }
 
 void RunStartupSettingsStep() {
-  RunningSettings& s = g_running;
+  RunningSettings& s = State().running;
   const int app_start = ReadInteger("AppStart");
   if (app_start > 0) {
     s.run_counter = app_start + 1;
@@ -123,7 +144,7 @@ void RunStartupSettingsStep() {
   }
   WriteInteger("AppStart", s.run_counter);
 
-  Folders& f = GetFolders();
+  Folders& f = WritableFolders();
   s.last_update = ReadDate("LastUpdate");
   if (const std::string backup = ReadString("BackupPath"); !backup.empty())
     f.backup = backup;

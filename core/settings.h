@@ -1,6 +1,9 @@
 // The program's settings key HKEY_CURRENT_USER\SOFTWARE\Tavrolin: the
 // product values read once at program entry, and the values of the running
 // program with their first-run defaults (the start-up settings step).
+// Both are kept for the process: written on the main thread by the program
+// entry, the start-up settings step and the settings pages; read by every
+// part.
 #pragma once
 
 #include <string>
@@ -14,6 +17,9 @@ namespace tav {
 inline constexpr platform::RegRoot kSettingsRoot = platform::RegRoot::kCurrentUser;
 inline constexpr std::string_view kSettingsKey = "SOFTWARE\\Tavrolin";
 
+inline constexpr std::string_view kDefaultServiceHost = "service.tavrolin.com";
+inline constexpr std::string_view kDefaultDownloadHost = "download.tavrolin.com";
+
 // Read at program entry, never written by the program.
 struct ProductValues {
   std::string home_page_url;
@@ -25,6 +31,12 @@ struct ProductValues {
   bool use_ads = false;
   std::string ads_name;          // the partner name sent to the service; never empty
   std::string ads_name_as_read;  // the same before an empty one became "UNKNOWN"
+  // The maker's hosts, "host[:port]" (net/service_hosts.h): ServiceHost,
+  // DownloadHost, and the HostFallbacks text when the value exists.
+  std::string service_host{kDefaultServiceHost};
+  std::string download_host{kDefaultDownloadHost};
+  std::string host_fallbacks;
+  bool host_fallbacks_set = false;
 };
 
 void LoadProductValues();
@@ -53,5 +65,9 @@ RunningSettings& GetRunningSettings();
 // First run (AppStart missing or not above 0) writes every default in table
 // order; every run then counts itself in AppStart and reads the values.
 void RunStartupSettingsStep();
+
+// Nothing read yet: the state of a new process (tests that run several
+// programs in one process).
+void ResetSettings();
 
 }  // namespace tav

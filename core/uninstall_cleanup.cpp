@@ -1,7 +1,7 @@
 #include "core/uninstall_cleanup.h"
 
 #include "core/file_utils.h"
-#include "core/folders.h"
+#include "core/core_params.h"
 #include "core/inter_process_names.h"
 #include "core/settings.h"
 #include "core/settings_access.h"

@@ -5,8 +5,10 @@
 #include "core/crash_reporter.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/inter_process_names.h"
 #include "core/log_engine.h"
+#include "core/program_start.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
 #include "platform/clock.h"
@@ -19,8 +21,6 @@ namespace tav {
 
 namespace {
 
-std::string g_start_switch;
-
 uint32_t Register(const RegisteredMessage& m) { return platform::RegisterWindowMessage(m.name); }
 
 void StartTrayProgramIfNeeded() {
@@ -32,9 +32,6 @@ void StartTrayProgramIfNeeded() {
 }
 
 }  // namespace
-
-const std::string& StartSwitch() { return g_start_switch; }
-void SetStartSwitch(std::string_view value) { g_start_switch = value; }
 
 MainWindowMessages MainWindowCreationSteps() {
   MainWindowMessages messages;

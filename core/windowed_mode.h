@@ -11,11 +11,6 @@
 
 namespace tav {
 
-// The trimmed, upper-cased first argument; "/START" when the program starts
-// with Windows.
-const std::string& StartSwitch();
-void SetStartSwitch(std::string_view value);
-
 // Message numbers registered by main-window creation.
 struct MainWindowMessages {
   uint32_t restore = 0, uninstall = 0, tray_refresh = 0, tray_close = 0, start = 0;

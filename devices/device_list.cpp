@@ -8,6 +8,8 @@
 #include "core/date_time.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
+#include "core/system_facts.h"
+#include "core/core_params.h"
 #include "core/format_settings.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
@@ -162,7 +164,8 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
   }
   const std::string& s = in.section;
   const std::string driver_key = ToUpperAscii(ReadRegistryStringProperty(d, spdrp::kDriver));
-  const std::string class_name = GetFriendlyClassName(class_guid);
+  const std::string class_name =
+      in.class_names ? in.class_names->FriendlyName(class_guid) : GetFriendlyClassName(class_guid);
 
   const HardwareIdLists hardware =
       ReadIdList(d, spdrp::kHardwareId, "SPDRP_HARDWAREID", friendly, in.index, ini);
@@ -300,6 +303,7 @@ bool AddDevices(TMemIniFile* ini, Counters* c) {
     }
   }
   std::map<std::string, std::string> sections_by_key;
+  ClassNameCache class_names;
   std::string last_guid;
   bool completed = true;
   for (uint32_t index = 0;; ++index) {
@@ -329,7 +333,8 @@ bool AddDevices(TMemIniFile* ini, Counters* c) {
     const std::string description = ReadRegistryStringProperty(device, spdrp::kDeviceDesc);
     const std::string key =
         std::string(InstanceIdWithoutLastPart(instance_id)) + (friendly.empty() ? description : friendly);
-    DeviceSectionInput input{device, instance_id, description, friendly, last_guid, index, ""};
+    DeviceSectionInput input{device, instance_id, description, friendly, last_guid, index, "",
+                             &class_names};
     const auto known = sections_by_key.find(key);
     if (known == sections_by_key.end()) {
       input.section = std::to_string(c->sections);

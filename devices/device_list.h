@@ -39,6 +39,7 @@ struct DeviceSectionInput {
   std::string class_guid;
   uint32_t index = 0;
   std::string section;
+  ClassNameCache* class_names = nullptr;  // the list's, when it keeps one
 };
 bool WriteDeviceSection(const DeviceSectionInput& input, TMemIniFile* ini,
                         int* empty_count = nullptr);

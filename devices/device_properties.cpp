@@ -6,6 +6,7 @@
 
 #include "core/date_time.h"
 #include "core/ini_file.h"
+#include "core/system_facts.h"
 #include "core/log_engine.h"
 #include "core/system_error.h"
 #include "core/text_utils.h"
@@ -50,7 +51,7 @@ bool MissingProperty(int32_t error) {
 bool PropertyCallUsable() {
   platform::OsVersionInfo version;
   if (platform::GetVersionInfo(&version) && version.major <= 5) return false;
-  static const bool available = platform::DevicePropertyCallAvailable();
+  const bool available = DevicePropertyCallAvailable();
   if (!available) {
     XLog::Error("SetupDiGetDeviceProperty", "SetupDiGetDeviceProperty not exists");
   }
@@ -191,13 +192,7 @@ void WritePseudoEnumRegistryStringProperty(std::string_view instance_id, std::st
 }
 
 std::string GetFriendlyClassName(std::string_view class_guid) {
-  static std::mutex mutex;
-  static std::map<std::string, std::string> cache;
   const std::string guid(class_guid);
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (auto it = cache.find(guid); it != cache.end()) return it->second;
-  }
   std::string name;
   int32_t error = 0;
   if (!platform::GetClassDescription(guid, &name, &error)) {
@@ -208,9 +203,13 @@ std::string GetFriendlyClassName(std::string_view class_guid) {
   } else if (name.size() > kDevicePropertyBuffer) {
     name.resize(kDevicePropertyBuffer);
   }
-  std::lock_guard<std::mutex> lock(mutex);
-  cache.emplace(guid, name);
   return name;
+}
+
+std::string ClassNameCache::FriendlyName(std::string_view class_guid) {
+  const auto it = names_.find(class_guid);
+  if (it != names_.end()) return it->second;
+  return names_.emplace(std::string(class_guid), GetFriendlyClassName(class_guid)).first->second;
 }
 
 std::string ErrorEntryKey(uint32_t index) {

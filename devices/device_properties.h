@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -76,9 +77,18 @@ class DeviceStorageReader {
 void WritePseudoEnumRegistryStringProperty(std::string_view instance_id, std::string_view name,
                                            std::string_view text);
 
-// The class description, cached per class for the life of the process;
-// "Unknown" when the class has none.
+// The class description; "Unknown" when the class has none.
 std::string GetFriendlyClassName(std::string_view class_guid);
+
+// The class descriptions one device list asks for, each asked of the system
+// once.
+class ClassNameCache {
+ public:
+  std::string FriendlyName(std::string_view class_guid);
+
+ private:
+  std::map<std::string, std::string, std::less<>> names_;
+};
 
 struct DriverParameters {
   std::string provider;

@@ -14,7 +14,7 @@
 
 namespace tav {
 
-class TDownloadThread;
+class DownloadHandle;
 
 class DownloadRow {
  public:
@@ -41,8 +41,8 @@ class DownloadRow {
   virtual bool IsGone() const = 0;
 
   // The thread has ended or has let go of the row: a row that still refers
-  // to it forgets it.
-  virtual void DownloadThreadEnded(const TDownloadThread* thread) = 0;
+  // to it (the same handle) forgets it.
+  virtual void DownloadThreadEnded(const DownloadHandle& thread) = 0;
 };
 
 }  // namespace tav

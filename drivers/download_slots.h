@@ -1,7 +1,9 @@
 // The process-wide download slots: how many package downloads may transfer
 // at the same time. A download thread takes a slot before its first attempt
-// and keeps it across its retries until it ends. The count and the limit are
-// read and changed on the main thread only, so they need no lock.
+// and keeps it across its retries until it ends. Written by the download
+// threads' calls on the main thread and by the result frame (the limit from
+// nDownloads); read there too. The count and the limit are read and changed
+// on the main thread only, so they need no lock.
 #pragma once
 
 #include <cstdint>

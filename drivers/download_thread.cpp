@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
-#include <thread>
+#include <utility>
 
 #include "core/crash_reporter.h"
 #include "core/folders.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "drivers/download_request.h"
 #include "drivers/download_slots.h"
 #include "drivers/download_texts.h"
@@ -22,6 +22,17 @@
 
 namespace tav {
 
+// What the row and the thread share; it lives as long as either holds it.
+struct DownloadHandle::Shared : std::enable_shared_from_this<Shared> {
+  std::unique_ptr<TDownloadThread> suspended;  // until Start hands it to its worker
+  DownloadRow* starting_row = nullptr;         // told when no thread can be made
+  WorkerHandle worker;
+  std::atomic<bool> terminated{false};
+  std::atomic<bool> row_gone{false};
+  // Set by Terminate and ReleaseRow: a pause of the thread ends at once.
+  platform::WaitableEvent wake;
+};
+
 namespace {
 
 constexpr std::string_view kExecute = "TDownloadThread.Execute";
@@ -29,9 +40,6 @@ constexpr int kAttempts = 3;
 constexpr uint32_t kSlotPollMs = 300;
 constexpr uint32_t kAfterMd5FailureMs = 3000;
 constexpr uint32_t kBeforeRetryMs = 5000;
-constexpr uint32_t kPauseStepMs = 50;
-
-std::atomic<int> g_running{0};
 
 bool ProgramClosing() {
   return IsApplicationTerminated() || IsStopping();
@@ -44,10 +52,55 @@ void LogThreadError(const std::string& message, std::exception_ptr error) {
   ReportThreadException("TDownloadThread", error);
 }
 
+// The worker's body owns the thread's object and keeps the shared part
+// alive beyond it (members are destroyed in reverse order).
+struct DownloadBody {
+  std::shared_ptr<DownloadHandle::Shared> shared;
+  std::unique_ptr<TDownloadThread> thread;
+  void operator()(const StopToken& token) { thread->Run(token); }
+};
+
 }  // namespace
 
-TDownloadThread::TDownloadThread(DownloadRow* row)
+DownloadHandle::DownloadHandle(DownloadRow* row) : shared_(std::make_shared<Shared>()) {
+  shared_->suspended = std::make_unique<TDownloadThread>(row, shared_.get());
+  shared_->starting_row = row;
+}
+
+void DownloadHandle::Start() const {
+  if (!shared_ || !shared_->suspended)
+    return;
+  auto body = std::make_shared<DownloadBody>();
+  body->shared = shared_;
+  body->thread = std::move(shared_->suspended);
+  DownloadRow* row = std::exchange(shared_->starting_row, nullptr);
+  std::string error;
+  shared_->worker = StartWorker(
+      TDownloadThread::kWorkerName, [body](const StopToken& token) { (*body)(token); }, &error);
+  if (!shared_->worker) {
+    XLog::Error("TDownloadThread.Start", "CreateThread fail", 0, error);
+    if (row && !shared_->row_gone)
+      row->DownloadThreadEnded(*this);
+  }
+}
+
+void DownloadHandle::Terminate() const {
+  if (!shared_)
+    return;
+  shared_->terminated = true;
+  shared_->wake.Set();
+}
+
+void DownloadHandle::ReleaseRow() const {
+  if (!shared_)
+    return;
+  shared_->row_gone = true;
+  shared_->wake.Set();
+}
+
+TDownloadThread::TDownloadThread(DownloadRow* row, DownloadHandle::Shared* shared)
     : row_(row),
+      shared_(shared),
       file_name_(row->Package().FileName),
       key_(row->Package().Key),
       md5_hash_(row->Package().Md5Hash),
@@ -62,36 +115,24 @@ bool TDownloadThread::CheckMD5(const TDriverPackageEntry& package) {
          Md5Check::kPassed;
 }
 
-void TDownloadThread::Start() {
-  ++g_running;
-  try {
-    std::thread([this] {
-      Execute();
-      Finish();
-      delete this;
-      --g_running;
-    }).detach();
-  } catch (const std::exception& e) {
-    XLog::Error("TDownloadThread.Start", "CreateThread fail", 0, e.what());
-    if (row_)
-      row_->DownloadThreadEnded(this);
-    --g_running;
-    delete this;
-  }
-}
-
-void TDownloadThread::Terminate() {
-  terminated_ = true;
-}
-
-void TDownloadThread::ReleaseRow() {
-  row_ = nullptr;
-  row_gone_ = true;
+void TDownloadThread::Run(const StopToken& token) {
+  token_ = &token;
+  // Whatever way the thread ends, the slot and the row are given back here.
+  struct GiveBack {
+    TDownloadThread* thread;
+    ~GiveBack() {
+      MainThread::Synchronize([t = thread] {
+        t->GiveBackSlot();
+        t->LetGoOfRow();
+      });
+    }
+  } give_back{this};
+  Execute();
 }
 
 void TDownloadThread::Execute() {
   try {
-    Run();
+    Loop();
   } catch (const std::exception& e) {
     LogThreadError(e.what(), std::current_exception());
   } catch (...) {
@@ -99,7 +140,7 @@ void TDownloadThread::Execute() {
   }
 }
 
-void TDownloadThread::Run() {
+void TDownloadThread::Loop() {
   for (int attempt = 1; !ProgramClosing();) {
     if (attempt == 1) {
       const SlotAnswer slot = TakeSlot();
@@ -118,7 +159,6 @@ void TDownloadThread::Run() {
   }
 }
 
-// One transfer and its check; true when another attempt follows.
 bool TDownloadThread::Attempt(int attempt) {
   if (RowGone())
     return false;
@@ -138,16 +178,16 @@ bool TDownloadThread::Attempt(int attempt) {
       LogThreadError(message, std::make_exception_ptr(std::runtime_error(message)));
       return false;
     }
-    if (!terminated_ && !ProgramClosing())
+    if (!Terminated() && !ProgramClosing())
       Pause(kAfterMd5FailureMs);
   } else if (cancelled_) {
     XLog::Log(kExecute, "Cancelled: " + file_name_);
     NotifyQueued();
     return false;
   }
-  if (attempt < kAttempts && !terminated_)
+  if (attempt < kAttempts && !Terminated())
     return true;
-  if (cancelled_ || terminated_) {
+  if (cancelled_ || Terminated()) {
     NotifyQueued();
   } else {
     NotifyFail();
@@ -155,23 +195,12 @@ bool TDownloadThread::Attempt(int attempt) {
   return false;
 }
 
-void TDownloadThread::Finish() {
-  MainThread::Synchronize([this] {
-    if (holds_slot_)
-      DownloadSlots::Release();
-    holds_slot_ = false;
-    if (row_)
-      row_->DownloadThreadEnded(this);
-    row_ = nullptr;
-  });
-}
-
 // A thread whose row went away or that was told to stop while it waited
 // ends without ever taking a slot.
 TDownloadThread::SlotAnswer TDownloadThread::TakeSlot() {
   SlotAnswer answer = SlotAnswer::kEnd;
   MainThread::Synchronize([this, &answer] {
-    if (!LiveRow() || terminated_) {
+    if (!LiveRow() || Terminated()) {
       answer = SlotAnswer::kEnd;
     } else if (DownloadSlots::TryTake()) {
       holds_slot_ = true;
@@ -210,8 +239,14 @@ bool TDownloadThread::Progress(int32_t position, int32_t total) {
   return true;
 }
 
+// Terminated by the row, or asked to stop as a worker (the end of the
+// program).
+bool TDownloadThread::Terminated() const {
+  return shared_->terminated || token_->StopRequested();
+}
+
 bool TDownloadThread::MayGoOn() const {
-  return !terminated_ && !ProgramClosing() && !row_gone_;
+  return !Terminated() && !ProgramClosing() && !shared_->row_gone;
 }
 
 bool TDownloadThread::RowGone() {
@@ -223,18 +258,34 @@ bool TDownloadThread::RowGone() {
 // Ends early once the thread is told to stop, so that a cancel does not wait
 // out a retry pause.
 void TDownloadThread::Pause(uint32_t milliseconds) const {
-  for (uint32_t waited = 0; waited < milliseconds && MayGoOn(); waited += kPauseStepMs)
-    platform::Sleep(std::min(kPauseStepMs, milliseconds - waited));
+  if (!MayGoOn())
+    return;
+  const platform::WaitableEvent* events[] = {&shared_->wake, &token_->StopEvent(),
+                                             &ProgramClosingEvent()};
+  platform::WaitForAnyEvent(events, milliseconds);
 }
 
-// A row that says it is gone forgets the thread at once: nothing else of it
-// is touched again.
+// A row that says it is gone, or that let go of the thread, is forgotten at
+// once: nothing else of it is touched again.
 DownloadRow* TDownloadThread::LiveRow() {
-  if (row_ && row_->IsGone()) {
-    row_->DownloadThreadEnded(this);
-    ReleaseRow();
-  }
+  if (row_ && (shared_->row_gone || row_->IsGone()))
+    LetGoOfRow();
   return row_;
+}
+
+void TDownloadThread::GiveBackSlot() {
+  if (holds_slot_)
+    DownloadSlots::Release();
+  holds_slot_ = false;
+}
+
+// The row hears that the thread has ended (unless it let go first) and is
+// never called again.
+void TDownloadThread::LetGoOfRow() {
+  if (row_ && !shared_->row_gone)
+    row_->DownloadThreadEnded(DownloadHandle(shared_->shared_from_this()));
+  row_ = nullptr;
+  shared_->row_gone = true;
 }
 
 void TDownloadThread::NotifyPreparing() {
@@ -259,9 +310,7 @@ void TDownloadThread::ShowProgress() {
 
 void TDownloadThread::NotifySuccess() {
   MainThread::Synchronize([this] {
-    if (holds_slot_)
-      DownloadSlots::Release();
-    holds_slot_ = false;
+    GiveBackSlot();
     XLog::Log("TDownloadThread.NotifySuccess", "Success: " + key_);
     if (DownloadRow* row = LiveRow()) {
       row->ShowDownloaded();
@@ -273,9 +322,7 @@ void TDownloadThread::NotifySuccess() {
 
 void TDownloadThread::NotifyFail() {
   MainThread::Synchronize([this] {
-    if (holds_slot_)
-      DownloadSlots::Release();
-    holds_slot_ = false;
+    GiveBackSlot();
     XLog::Error("TDownloadThread.NotifyFail", "Failed", 0, key_);
     DownloadRow* row = LiveRow();
     if (!row)
@@ -299,16 +346,11 @@ void TDownloadThread::NotifyQueued() {
 }
 
 int DownloadThreadCount() {
-  return g_running;
+  return RunningWorkers(TDownloadThread::kWorkerName);
 }
 
 bool WaitForDownloadThreads(uint32_t timeout_ms) {
-  for (uint32_t waited = 0; g_running > 0; waited += 10) {
-    if (waited >= timeout_ms)
-      return false;
-    MainThread::ProcessPending(10);
-  }
-  return true;
+  return WaitForWorkers(TDownloadThread::kWorkerName, timeout_ms);
 }
 
 }  // namespace tav

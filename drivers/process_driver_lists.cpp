@@ -8,6 +8,16 @@ namespace tav {
 
 namespace {
 
+struct DriverLists {
+  std::unique_ptr<TDriversList> result;
+  std::unique_ptr<TDriversList> history;
+};
+
+DriverLists& Lists() {
+  static DriverLists lists;
+  return lists;
+}
+
 TDriversList& Refresh(std::unique_ptr<TDriversList>& list,
                       bool rescan,
                       std::string_view folder,
@@ -24,15 +34,17 @@ TDriversList& Refresh(std::unique_ptr<TDriversList>& list,
 }  // namespace
 
 TDriversList& GetDriverResultList(bool rescan, std::string_view folder) {
-  static std::unique_ptr<TDriversList> list;
   if (folder.empty())
     XLog::Error("GetDriverResultList", "Empty IniPath");
-  return Refresh(list, rescan, folder, TListMode::Result);
+  return Refresh(Lists().result, rescan, folder, TListMode::Result);
 }
 
 TDriversList& GetDriverHistoryList(bool rescan, std::string_view folder) {
-  static std::unique_ptr<TDriversList> list;
-  return Refresh(list, rescan, folder, TListMode::History);
+  return Refresh(Lists().history, rescan, folder, TListMode::History);
+}
+
+void ForgetDriverLists() {
+  Lists() = DriverLists();
 }
 
 }  // namespace tav

@@ -3,17 +3,17 @@
 #include <atomic>
 
 #include "core/folders.h"
+#include "core/system_facts.h"
 #include "core/log_engine.h"
-#include "core/process_flags.h"
+#include "core/program_start.h"
 #include "core/text_utils.h"
+#include "matching/index_creation_flag.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace tav {
 
 namespace {
-
-std::atomic<bool> g_creating_indexes{false};
 
 constexpr std::string_view kIndexStatements[] = {
     "CREATE INDEX IF NOT EXISTS hardid_index on drivers(hardid_index);",
@@ -28,17 +28,16 @@ std::string DatabaseFileName() { return IsWow64() ? "Drivers64.db" : "Drivers32.
 std::string DefaultDatabasePath() { return GetFolders().core_work + DatabaseFileName(); }
 
 bool CreateBaseIndexes(std::string_view database_path) {
-  bool expected = false;
-  if (!g_creating_indexes.compare_exchange_strong(expected, true)) {
+  if (!IndexCreationFlag::TrySet()) {
     XLog::Error("CreateBaseIndexes", "Already creating");
     for (int wait = 0; wait < 30; ++wait) {
       platform::Sleep(100);
-      if (!g_creating_indexes) return true;
+      if (!IndexCreationFlag::IsSet()) return true;
     }
     return false;
   }
   struct ClearFlag {
-    ~ClearFlag() { g_creating_indexes = false; }
+    ~ClearFlag() { IndexCreationFlag::Clear(); }
   } clear_flag;
   const std::string path = database_path.empty() ? DefaultDatabasePath() : std::string(database_path);
   if (!platform::FileExists(path)) {

@@ -12,10 +12,12 @@
 #include "core/debug_backup.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
+#include "core/system_facts.h"
+#include "core/core_params.h"
 #include "core/format_settings.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "core/sectioned_text.h"
 #include "core/system_error.h"
 #include "core/text_utils.h"
@@ -79,6 +81,8 @@ struct Scan {
   std::unique_ptr<DeviceSetIndex> set_index;
   DeviceStorageReader storage;
   VendorNameCache vendors;
+  VendorCodeCache vendor_codes;
+  SnapshotCollector* snapshot = nullptr;
   std::string base_date;
   std::string os_text;
   bool cut = false;
@@ -246,14 +250,16 @@ void ScanDevice(Scan& scan, const std::string& n, size_t device, const std::stri
     const std::string& provider =
         facts.dev_provider.empty() ? facts.reg_provider : facts.dev_provider;
     if (IsReportedProvider(provider)) {
-      AddSnapshotItem(nullptr, version, scan.devices.ReadString(n, "Vendor", ""), regular,
-                      facts.class_name, facts.device_description, "unknown", date);
+      scan.snapshot->AddSnapshotItem(nullptr, version, scan.devices.ReadString(n, "Vendor", ""),
+                                     regular, facts.class_name, facts.device_description,
+                                     "unknown", date);
     }
     return;
   }
-  const int accepted = AcceptVendors(scan.db, &candidates, facts, &scan.vendors);
-  AddSnapshotItems(candidates, facts.installed_version, facts.installed_provider,
-                   facts.installed_date);
+  const int accepted =
+      AcceptVendors(scan.db, &candidates, facts, &scan.vendors, &scan.vendor_codes);
+  scan.snapshot->AddSnapshotItems(candidates, facts.installed_version, facts.installed_provider,
+                                  facts.installed_date);
   RankCandidates(&candidates, facts);
   if (accepted == 0) {
     WritePlusBlock(scan, n, facts, candidates, "Vendor", -1);
@@ -319,7 +325,7 @@ void SaveResultFiles(Scan& scan) {
   }
   SaveTwice([&] { return scan.result.UpdateFile(); }, "ScanList.UpdateFile fail",
             "ScanList.UpdateFile fail 2", scan.result.FileName());
-  EndSnapshot();
+  scan.snapshot->EndSnapshot();
 }
 
 // The end of the walk. The result files are saved on a thread of their own
@@ -361,6 +367,7 @@ void SaveResults(Scan& scan, uint32_t start, bool beside) {
 void GenerateDriverResult(int min_seconds,
                           const ScanPaths& paths,
                           std::string_view os_text,
+                          SnapshotCollector& snapshot,
                           const ScanCallback& report,
                           const ScanTuning& tuning) {
   const uint32_t start = platform::GetTickCount();
@@ -372,6 +379,7 @@ void GenerateDriverResult(int min_seconds,
     return;
   }
   Scan scan;
+  scan.snapshot = &snapshot;
   scan.user = UserFormatSettings();
   scan.user_dates = std::make_unique<DateTextCache>(scan.user);
   scan.os_text = os_text.empty() ? std::to_string(GetOsCode()) : std::string(os_text);
@@ -392,7 +400,7 @@ void GenerateDriverResult(int min_seconds,
   scan.plus = SectionedText(plus_path);
   scan.base_date = Trim(ReadDatabaseSetting(scan.db, "date"));
   WriteScanSettings(scan);
-  BeginSnapshot(scan.base_date);
+  snapshot.BeginSnapshot(scan.base_date);
   scan.cut = ReadDatabaseSetting(scan.db, "cut") == "1";
   // The lookups may start before the walk: they need only the IDs.
   const bool helper = tuning.helper_threads && std::thread::hardware_concurrency() > 1;

@@ -10,6 +10,8 @@
 
 namespace tav {
 
+class SnapshotCollector;
+
 // Scan reports, always run on the main thread.
 enum ScanCode : int {
   kScanStarting = 0,
@@ -41,10 +43,12 @@ struct ScanTuning {
 
 // The scan of an existing device list. The callback is called on the calling
 // thread; the generate job passes one that hands each report to the main thread.
-// min_seconds above 0 spreads the walk over at least that long.
+// min_seconds above 0 spreads the walk over at least that long. The snapshot
+// collector of the run is fed with the disagreeing drivers.
 void GenerateDriverResult(int min_seconds,
                           const ScanPaths& paths,
                           std::string_view os_text,
+                          SnapshotCollector& snapshot,
                           const ScanCallback& report,
                           const ScanTuning& tuning = {});
 

@@ -1,38 +1,50 @@
 #include "matching/generate_job.h"
 
-#include <atomic>
-#include <thread>
-
 #include "core/crash_reporter.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
+#include "core/worker_thread.h"
 #include "devices/device_list.h"
 #include "matching/driver_database.h"
-#include "platform/clock.h"
+#include "matching/snapshot_collector.h"
 
 namespace tav {
 
+struct TGenerateJob::State {
+  // Set and cleared on the main thread only (cleared inside the final report).
+  bool in_progress = false;
+  SnapshotCollector snapshot;
+};
+
 namespace {
 
-// Set and cleared on the main thread only (cleared inside the final report).
-bool g_in_progress = false;
-std::atomic<int> g_threads{0};
+constexpr std::string_view kWorkerName = "TGenerateThread";
 
-bool EndsJob(int code) { return code == kScanEnded || code == kScanCancelled || code == kScanFailed; }
+bool EndsJob(int code) {
+  return code == kScanEnded || code == kScanCancelled || code == kScanFailed;
+}
 
 // Hands one report to the main thread and brings its cancel flag back.
-void ReportOnMainThread(const ScanCallback& callback, int code, const std::string& text, bool* cancel,
-                        int total, int found, int processed) {
+void ReportOnMainThread(TGenerateJob::State& state,
+                        const ScanCallback& callback,
+                        int code,
+                        const std::string& text,
+                        bool* cancel,
+                        int total,
+                        int found,
+                        int processed) {
   MainThread::Synchronize([&] {
-    if (EndsJob(code)) g_in_progress = false;
+    if (EndsJob(code))
+      state.in_progress = false;
     callback(code, text, cancel, total, found, processed);
   });
 }
 
-void RunJob(int min_seconds, const ScanCallback& callback) {
-  auto report = [&](int code, const std::string& text, bool* cancel, int total, int found, int processed) {
-    ReportOnMainThread(callback, code, text, cancel, total, found, processed);
+void RunJob(TGenerateJob::State& state, int min_seconds, const ScanCallback& callback) {
+  auto report = [&](int code, const std::string& text, bool* cancel, int total, int found,
+                    int processed) {
+    ReportOnMainThread(state, callback, code, text, cancel, total, found, processed);
   };
   bool ignored = false;
   try {
@@ -41,7 +53,7 @@ void RunJob(int min_seconds, const ScanCallback& callback) {
       report(kScanFailed, "", &ignored, 0, 0, 0);
       return;
     }
-    GenerateDriverResult(min_seconds, ScanPaths(), "", report);
+    GenerateDriverResult(min_seconds, ScanPaths(), "", state.snapshot, report);
   } catch (const std::exception& e) {
     if (!IsStopping() && !IsApplicationTerminated()) {
       XLog::Error("TGenerateThread.Execute", "Common error", 0,
@@ -61,8 +73,13 @@ void RunJob(int min_seconds, const ScanCallback& callback) {
 
 }  // namespace
 
-void GetDriverResult(int min_seconds, ScanCallback callback) {
-  if (g_in_progress) {
+TGenerateJob::TGenerateJob() : state_(std::make_shared<State>()) {}
+TGenerateJob::~TGenerateJob() {
+  worker_.Wait(kWorkerStopWaitMs);
+}
+
+void TGenerateJob::GetDriverResult(int min_seconds, ScanCallback callback) {
+  if (state_->in_progress) {
     XLog::Error("GetDriverResult", "IsGenerateInProgress");
     return;
   }
@@ -73,22 +90,28 @@ void GetDriverResult(int min_seconds, ScanCallback callback) {
     callback(kScanCancelled, "", &ignored, 0, 0, 0);
     return;
   }
-  g_in_progress = true;
-  ++g_threads;
-  std::thread([min_seconds, callback = std::move(callback)] {
-    RunJob(min_seconds, callback);
-    --g_threads;
-  }).detach();
+  state_->in_progress = true;
+  std::string error;
+  worker_ = StartWorker(
+      kWorkerName,
+      [state = state_, min_seconds, callback](const StopToken&) {
+        RunJob(*state, min_seconds, callback);
+      },
+      &error);
+  if (!worker_) {
+    XLog::Error("GetDriverResult", "CreateThread fail", 0, error);
+    state_->in_progress = false;
+    bool ignored = false;
+    callback(kScanFailed, "", &ignored, 0, 0, 0);
+  }
 }
 
-bool IsGenerateInProgress() { return g_in_progress; }
+bool TGenerateJob::IsGenerateInProgress() const {
+  return state_->in_progress;
+}
 
 bool WaitForGenerateThread(uint32_t timeout_ms) {
-  for (uint32_t waited = 0; g_threads > 0; waited += 10) {
-    if (waited >= timeout_ms) return false;
-    MainThread::ProcessPending(10);
-  }
-  return true;
+  return WaitForWorkers(kWorkerName, timeout_ms);
 }
 
 }  // namespace tav

@@ -1,6 +1,7 @@
 #include "matching/inf_dirids.h"
 
 #include "core/folders.h"
+#include "core/system_facts.h"
 #include "core/text_utils.h"
 #include "platform/registry.h"
 #include "platform/shell_folders.h"

@@ -1,12 +1,11 @@
 #include "matching/snapshot_collector.h"
 
-#include <memory>
-#include <mutex>
-#include <optional>
-
+#include "core/core_hooks.h"
+#include "core/core_params.h"
 #include "core/folders.h"
 #include "core/log_engine.h"
 #include "core/sectioned_text.h"
+#include "core/system_facts.h"
 #include "devices/device_dates.h"
 #include "devices/vendor_names.h"
 #include "matching/version_compare.h"
@@ -16,14 +15,6 @@
 namespace tav {
 
 namespace {
-
-std::mutex g_mutex;
-std::optional<bool> g_wanted;
-std::unique_ptr<SectionedText> g_snapshot;
-int g_sections = 0;
-std::unique_ptr<DateTextCache> g_dates;  // "yyyy-mm-dd" texts of the dates met
-std::string g_os_id;
-SnapshotUploader g_uploader;
 
 std::string WorkPath(std::string_view name) {
   return GetFolders().core_work + std::string(name);
@@ -41,39 +32,37 @@ bool Higher(std::string_view installed, std::string_view candidate) {
 
 }  // namespace
 
-void SetSnapshotUploader(SnapshotUploader uploader) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_uploader = std::move(uploader);
-}
+SnapshotCollector::SnapshotCollector() = default;
+SnapshotCollector::~SnapshotCollector() = default;
 
-bool SnapshotWanted() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_wanted) {
-    g_wanted = !platform::FileExists(WorkPath("snapshot_send")) &&
-               !platform::FileExists(WorkPath("Snapshot.ini")) &&
-               platform::GetUiLanguageName().rfind("English", 0) == 0;
+bool SnapshotCollector::SnapshotWanted() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!wanted_) {
+    wanted_ = !platform::FileExists(WorkPath("snapshot_send")) &&
+              !platform::FileExists(WorkPath("Snapshot.ini")) &&
+              platform::GetUiLanguageName().rfind("English", 0) == 0;
   }
-  return *g_wanted;
+  return *wanted_;
 }
 
-void BeginSnapshot(std::string_view database_date) {
+void SnapshotCollector::BeginSnapshot(std::string_view database_date) {
   if (!SnapshotWanted())
     return;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_snapshot = std::make_unique<SectionedText>(WorkPath("Snapshot.ini"));
-  g_snapshot->BeginSection("Settings");
-  g_snapshot->AddValue("Version", "1");
-  g_snapshot->AddValue("Program", ProductName());
-  g_snapshot->AddValue("Base", database_date);
-  g_snapshot->AddValue("Generated", DateToText(Now(), false));
-  g_dates = std::make_unique<DateTextCache>(DateTextSettings(true));
-  g_os_id = OsId();
+  std::lock_guard<std::mutex> lock(mutex_);
+  snapshot_ = std::make_unique<SectionedText>(WorkPath("Snapshot.ini"));
+  snapshot_->BeginSection("Settings");
+  snapshot_->AddValue("Version", "1");
+  snapshot_->AddValue("Program", ProductName());
+  snapshot_->AddValue("Base", database_date);
+  snapshot_->AddValue("Generated", DateToText(Now(), false));
+  dates_ = std::make_unique<DateTextCache>(DateTextSettings(true));
+  os_id_ = OsId();
 }
 
-void AddSnapshotItems(const TDriverList& candidates,
-                      std::string_view version,
-                      std::string_view provider,
-                      DateTime date) {
+void SnapshotCollector::AddSnapshotItems(const TDriverList& candidates,
+                                         std::string_view version,
+                                         std::string_view provider,
+                                         DateTime date) {
   if (!SnapshotWanted())
     return;
   for (const TDriverItem& c : candidates) {
@@ -103,31 +92,31 @@ void AddSnapshotItems(const TDriverList& candidates,
   }
 }
 
-void AddSnapshotItem(const TDriverItem* c,
-                     std::string_view version,
-                     std::string_view provider,
-                     std::string_view hardware_id,
-                     std::string_view group,
-                     std::string_view title,
-                     std::string_view request_type,
-                     DateTime date) {
+void SnapshotCollector::AddSnapshotItem(const TDriverItem* c,
+                                        std::string_view version,
+                                        std::string_view provider,
+                                        std::string_view hardware_id,
+                                        std::string_view group,
+                                        std::string_view title,
+                                        std::string_view request_type,
+                                        DateTime date) {
   if (!SnapshotWanted())
     return;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_snapshot)
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!snapshot_)
     return;
   // Every item is a section of its own.
-  SectionedText& out = *g_snapshot;
-  out.BeginSection(std::to_string(++g_sections));
+  SectionedText& out = *snapshot_;
+  out.BeginSection(std::to_string(++sections_));
   out.AddValue("request_type", request_type);
   out.AddValue("version_user", version);
   out.AddValue("vendor_user", provider);
-  out.AddValue("date_user", g_dates->DateToStr(date));
-  out.AddValue("os_id", g_os_id);
+  out.AddValue("date_user", dates_->DateToStr(date));
+  out.AddValue("os_id", os_id_);
   if (c) {
     out.AddValue("version_base", c->Version);
     out.AddValue("vendor_base", c->Vendor);
-    out.AddValue("date_base", g_dates->DateToStr(c->Date));
+    out.AddValue("date_base", dates_->DateToStr(c->Date));
     out.AddValue("hardid", c->HID);
     out.AddValue("title", title);
     out.AddValue("group", group);
@@ -140,22 +129,20 @@ void AddSnapshotItem(const TDriverItem* c,
   out.AddValue("created", "program");
 }
 
-void EndSnapshot() {
+void SnapshotCollector::EndSnapshot() {
   if (!SnapshotWanted())
     return;
   std::unique_ptr<SectionedText> snapshot;
-  SnapshotUploader uploader;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    snapshot = std::move(g_snapshot);
-    g_dates.reset();
-    uploader = g_uploader;
+    std::lock_guard<std::mutex> lock(mutex_);
+    snapshot = std::move(snapshot_);
+    dates_.reset();
   }
   if (snapshot && snapshot->SectionExists("1")) {
     if (!snapshot->UpdateFile()) {
       XLog::Error("EndSnapshot", "UpdateFile fail", 0, snapshot->FileName());
-    } else if (uploader) {
-      uploader(snapshot->FileName());
+    } else if (const auto& send = GetCoreHooks().send_snapshot) {
+      send(snapshot->FileName());
     }
   }
   platform::File marker;
@@ -163,14 +150,6 @@ void EndSnapshot() {
               platform::File::kCreateAlways);
   // The log stays running: the scan goes on writing its result after this.
   XLog::Flush();
-}
-
-void ResetSnapshotCollector() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_wanted.reset();
-  g_snapshot.reset();
-  g_dates.reset();
-  g_sections = 0;
 }
 
 }  // namespace tav

@@ -97,7 +97,8 @@ bool VendorMatches(std::string_view candidate_vendor, std::string_view name) {
 int AcceptVendors(SqliteDatabase& db,
                   TDriverList* candidates,
                   const DeviceFacts& device,
-                  VendorNameCache* vendors) {
+                  VendorNameCache* vendors,
+                  VendorCodeCache* codes) {
   std::optional<std::string> device_hid_vendor;
   if (candidates->empty())
     return 0;
@@ -111,8 +112,9 @@ int AcceptVendors(SqliteDatabase& db,
     c.device_description = device.device_description;
     c.class_name = device.class_name;
     if (!device_hid_vendor)
-      device_hid_vendor = DeviceHidVendor(db, device.regular_ids);
-    c.HidVendor = !device_hid_vendor->empty() ? *device_hid_vendor : IdVendor(db, c.query_id);
+      device_hid_vendor = DeviceHidVendor(db, device.regular_ids, codes);
+    c.HidVendor =
+        !device_hid_vendor->empty() ? *device_hid_vendor : IdVendor(db, c.query_id, codes);
     if (Accept(c, device, names)) {
       ++accepted;
     } else {

@@ -9,6 +9,7 @@
 #include "devices/vendor_names.h"
 #include "matching/device_facts.h"
 #include "matching/driver_candidate.h"
+#include "matching/hid_vendor.h"
 #include "matching/sqlite_database.h"
 
 namespace tav {
@@ -18,10 +19,12 @@ bool VendorMatches(std::string_view candidate_vendor, std::string_view name);
 
 // Goes through the candidates from the last to the first; the device's HID
 // vendor is looked up at most once. Returns the number not declined. The
-// names are normalized through the cache when one is given.
+// names are normalized, and the vendor codes looked up, through the caches
+// when they are given.
 int AcceptVendors(SqliteDatabase& db,
                   TDriverList* candidates,
                   const DeviceFacts& device,
-                  VendorNameCache* vendors = nullptr);
+                  VendorNameCache* vendors = nullptr,
+                  VendorCodeCache* codes = nullptr);
 
 }  // namespace tav

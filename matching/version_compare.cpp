@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/folders.h"
+#include "core/system_facts.h"
 #include "core/text_utils.h"
 #include "devices/vendor_names.h"
 

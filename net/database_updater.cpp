@@ -1,20 +1,20 @@
 #include "net/database_updater.h"
 
-#include <atomic>
-#include <thread>
 
 #include "core/archive.h"
 #include "core/crash_reporter.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
+#include "core/system_facts.h"
 #include "core/format_settings.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "core/md5.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
+#include "core/worker_thread.h"
 #include "devices/device_dates.h"
 #include "matching/driver_database.h"
 #include "net/internet.h"
@@ -25,12 +25,15 @@
 
 namespace tav {
 
+// Written on the main thread only (the reports run there).
+struct TDatabaseUpdater::State {
+  bool updating = false;
+  bool updated_this_run = false;
+};
+
 namespace {
 
-// Written on the main thread only (the reports run there).
-bool g_updating = false;
-bool g_updated_this_run = false;
-std::atomic<int> g_threads{0};
+constexpr std::string_view kWorkerName = "TUpdateThread";
 
 constexpr int32_t kTimeoutMs = 5000;
 constexpr std::string_view kDatabaseFragment = "\"ok\":1,\"error\":0,\"url\":\"";
@@ -126,9 +129,12 @@ bool IsThereBaseUpdate(DateTime database_date) {
   return found_new;
 }
 
-bool UpdateDriverBases(bool* db_exists, UpdateCallback callback) {
+TDatabaseUpdater::TDatabaseUpdater() : state_(std::make_shared<State>()) {}
+TDatabaseUpdater::~TDatabaseUpdater() { worker_.Wait(kWorkerStopWaitMs); }
+
+bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callback) {
   constexpr const char* kRoutine = "UpdateDriverBases";
-  if (g_updating) {
+  if (state_->updating) {
     XLog::Error(kRoutine, "Already updating", 0, "UpdateDriverBases: Already updating");
     return false;
   }
@@ -150,7 +156,7 @@ bool UpdateDriverBases(bool* db_exists, UpdateCallback callback) {
       need_update = true;
     }
   }
-  if (g_updated_this_run && *db_exists) return false;
+  if (state_->updated_this_run && *db_exists) return false;
   if (!need_update && QuickCheckDatabase()) return false;
   XLog::Log(kRoutine, "Update requires");
   bool cancel = false;
@@ -160,39 +166,35 @@ bool UpdateDriverBases(bool* db_exists, UpdateCallback callback) {
     callback(kUpdateCancelled, 0, 0, &ignored);
     return false;
   }
-  g_updating = true;
-  g_updated_this_run = true;
+  state_->updating = true;
+  state_->updated_this_run = true;
   if (platform::FileExists(path)) {
     const std::string prev = path + ".prev";
     if (!XFile::DeleteFile(prev)) XLog::Error(kRoutine, "DeleteFile fail", 0, prev);
     int32_t error = 0;
     if (!platform::MoveFile(path, prev, false, &error)) XLog::Error(kRoutine, "RenameFile fail", error, path);
   }
-  ++g_threads;
-  std::thread([callback = std::move(callback)] {
-    TUpdateThread thread(callback);
-    thread.Execute();
-    --g_threads;
-  }).detach();
-  return true;
-}
-
-bool IsUpdating() { return g_updating; }
-
-bool WaitForUpdateThread(uint32_t timeout_ms) {
-  for (uint32_t waited = 0; g_threads > 0; waited += 10) {
-    if (waited >= timeout_ms) return false;
-    MainThread::ProcessPending(10);
+  auto thread = std::make_shared<TUpdateThread>(state_, callback);
+  std::string error;
+  worker_ = StartWorker(kWorkerName, [thread](const StopToken&) { thread->Execute(); }, &error);
+  if (!worker_) {
+    // No thread to be had: the previous database comes back and the caller
+    // still gets its final report.
+    XLog::Error(kRoutine, "CreateThread fail", 0, error);
+    if (platform::FileExists(path + ".prev")) platform::MoveFile(path + ".prev", path, true);
+    state_->updating = false;
+    bool ignored = false;
+    callback(platform::FileExists(path) ? kUpdateFinished : kUpdateFailed, 0, 0, &ignored);
   }
   return true;
 }
 
-void ResetUpdaterState() {
-  g_updating = false;
-  g_updated_this_run = false;
-}
+bool TDatabaseUpdater::IsUpdating() const { return state_->updating; }
 
-TUpdateThread::TUpdateThread(UpdateCallback callback) : callback_(std::move(callback)) {}
+bool WaitForUpdateThread(uint32_t timeout_ms) { return WaitForWorkers(kWorkerName, timeout_ms); }
+
+TUpdateThread::TUpdateThread(std::shared_ptr<TDatabaseUpdater::State> state, UpdateCallback callback)
+    : state_(std::move(state)), callback_(std::move(callback)) {}
 
 bool TUpdateThread::ShouldStop() const {
   return IsApplicationTerminated() || IsStopping() || cancel_;
@@ -202,7 +204,9 @@ void TUpdateThread::Report(int code, int32_t position, int32_t total) {
   last_position_ = position;
   last_total_ = total;
   MainThread::Synchronize([&] {
-    if (code == kUpdateCancelled || code == kUpdateFailed || code == kUpdateFinished) g_updating = false;
+    if (code == kUpdateCancelled || code == kUpdateFailed || code == kUpdateFinished) {
+      state_->updating = false;
+    }
     callback_(code, position, total, &cancel_);
   });
 }
@@ -342,7 +346,7 @@ void TUpdateThread::Execute() {
     }
     Report(cancel_ ? kUpdateCancelled : kUpdateFailed, 0, 0);
   } catch (const std::exception& e) {
-    MainThread::Synchronize([] { g_updating = false; });
+    MainThread::Synchronize([this] { state_->updating = false; });
     if (!IsStopping() && !IsApplicationTerminated()) {
       XLog::Error("TUpdateThread.Execute", std::string("Common error:") + e.what());
       ReportThreadException("TUpdateThread", std::current_exception());

@@ -8,7 +8,7 @@
 #include "core/format_settings.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
-#include "core/process_flags.h"
+#include "core/install_state.h"
 #include "devices/device_dates.h"
 #include "net/upload_thread.h"
 #include "platform/clock.h"

@@ -1,17 +1,12 @@
 #include "net/local_addresses.h"
 
 #include <mutex>
-#include <optional>
 
 #include "core/text_utils.h"
+#include "net/transport_state.h"
 #include "platform/network_info.h"
 
 namespace tav {
-
-namespace {
-std::mutex g_mutex;
-std::optional<std::string> g_list;
-}  // namespace
 
 std::string FormatLocalAddressList(const std::vector<std::string>& addresses) {
   std::string text;
@@ -24,15 +19,17 @@ std::string FormatLocalAddressList(const std::vector<std::string>& addresses) {
 }
 
 std::string LocalAddressList() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_list)
-    g_list = FormatLocalAddressList(platform::GetIpv4Addresses());
-  return *g_list;
+  TransportState& transport = Transport();
+  std::lock_guard<std::mutex> lock(transport.local_addresses_mutex);
+  if (!transport.local_addresses)
+    transport.local_addresses = FormatLocalAddressList(platform::GetIpv4Addresses());
+  return *transport.local_addresses;
 }
 
 void ForgetLocalAddressList() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_list.reset();
+  TransportState& transport = Transport();
+  std::lock_guard<std::mutex> lock(transport.local_addresses_mutex);
+  transport.local_addresses.reset();
 }
 
 }  // namespace tav

@@ -1,5 +1,5 @@
 // Connects the reports to the places below the network layer that start
-// them: the snapshot collector's uploader, and the core start's resend of
+// them: the snapshot collector's upload, and the core start's resend of
 // pending installation records. The program calls it before CoreInit.
 #pragma once
 

@@ -1,34 +1,16 @@
 #include "net/service_hosts.h"
 
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "core/settings.h"
-#include "core/settings_access.h"
 #include "core/text_utils.h"
-#include "platform/text.h"
 
 namespace tav {
 
 namespace {
 
 using FallbackTable = std::vector<std::pair<std::string, std::string>>;
-
-struct Hosts {
-  bool loaded = false;
-  std::string service;
-  std::string download;
-  FallbackTable fallbacks;
-};
-
-std::mutex g_mutex;
-Hosts g_hosts;
-
-std::string ReadOr(std::string_view name, std::string_view fallback) {
-  const std::string value = RegReadString(kSettingsRoot, kSettingsKey, name);
-  return value.empty() ? std::string(fallback) : value;
-}
 
 FallbackTable ParseFallbacks(std::string_view text) {
   FallbackTable table;
@@ -50,48 +32,23 @@ FallbackTable BuiltInFallbacks(const std::string& service, const std::string& do
           {ToLowerAscii(download), std::string(kDownloadAddress)}};
 }
 
-Hosts ReadHosts() {
-  Hosts hosts;
-  hosts.loaded = true;
-  hosts.service = ReadOr("ServiceHost", kDefaultServiceHost);
-  hosts.download = ReadOr("DownloadHost", kDefaultDownloadHost);
-  hosts.fallbacks =
-      RegValueExists(kSettingsRoot, kSettingsKey, "HostFallbacks")
-          ? ParseFallbacks(RegReadString(kSettingsRoot, kSettingsKey, "HostFallbacks"))
-          : BuiltInFallbacks(hosts.service, hosts.download);
-  return hosts;
-}
-
-// Loaded on first use too, so a caller that runs before the program entry
-// step still gets the configured hosts.
-const Hosts& Loaded() {
-  if (!g_hosts.loaded)
-    g_hosts = ReadHosts();
-  return g_hosts;
-}
-
 }  // namespace
 
-void LoadServiceHosts() {
-  Hosts hosts = ReadHosts();
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_hosts = std::move(hosts);
-}
-
 std::string ServiceHost() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return Loaded().service;
+  return GetProductValues().service_host;
 }
 
 std::string DownloadHost() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return Loaded().download;
+  return GetProductValues().download_host;
 }
 
 std::string FallbackHost(std::string_view host) {
+  const ProductValues& values = GetProductValues();
+  const FallbackTable table = values.host_fallbacks_set
+                                  ? ParseFallbacks(values.host_fallbacks)
+                                  : BuiltInFallbacks(values.service_host, values.download_host);
   const std::string key = ToLowerAscii(host);
-  std::lock_guard<std::mutex> lock(g_mutex);
-  for (const auto& [from, to] : Loaded().fallbacks) {
+  for (const auto& [from, to] : table) {
     if (from == key)
       return to;
   }

@@ -1,6 +1,7 @@
 // The maker's hosts: the service host (database check, packages, statistics),
 // the download host (snapshot uploads) and the host fallback table used when
-// a name cannot be resolved. Read from the settings key at program entry:
+// a name cannot be resolved. They are product values, read from the settings
+// key at program entry (core/settings.h):
 //
 //   ServiceHost    "host[:port]", default "service.tavrolin.com"
 //   DownloadHost   "host[:port]", default "download.tavrolin.com"
@@ -15,14 +16,10 @@
 
 namespace tav {
 
-inline constexpr std::string_view kDefaultServiceHost = "service.tavrolin.com";
-inline constexpr std::string_view kDefaultDownloadHost = "download.tavrolin.com";
 inline constexpr std::string_view kFirstServiceAddress = "198.51.100.24";
 inline constexpr std::string_view kSecondServiceAddress = "198.51.100.25";
 inline constexpr std::string_view kDownloadAddress = "198.51.100.40";
 
-// Reads the three values again (program entry; tests after changing them).
-void LoadServiceHosts();
 std::string ServiceHost();
 std::string DownloadHost();
 // The host to try instead when host cannot be resolved; empty when the table

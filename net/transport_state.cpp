@@ -1,27 +1,22 @@
 #include "net/transport_state.h"
 
-#include "net/local_addresses.h"
 #include "platform/internet.h"
 
 namespace tav {
 
-namespace {
-std::atomic<int32_t> g_system_connect_ms{SystemTimeouts().connect_ms};
-std::atomic<int32_t> g_system_read_ms{SystemTimeouts().read_ms};
-}  // namespace
-
 TransportState& Transport() {
-  static TransportState state;
-  return state;
+  // Never destroyed: a transfer may still run while the process ends.
+  static TransportState* state = new TransportState;
+  return *state;
 }
 
 SystemTimeouts GetSystemTimeouts() {
-  return {g_system_connect_ms.load(), g_system_read_ms.load()};
+  return {Transport().system_connect_ms.load(), Transport().system_read_ms.load()};
 }
 
 void SetSystemTimeouts(const SystemTimeouts& timeouts) {
-  g_system_connect_ms = timeouts.connect_ms;
-  g_system_read_ms = timeouts.read_ms;
+  Transport().system_connect_ms = timeouts.connect_ms;
+  Transport().system_read_ms = timeouts.read_ms;
   // The secondary stack's are the system's Internet defaults.
   int32_t error = 0;
   platform::InternetSetOption(nullptr, platform::InternetOption::kConnectTimeout,
@@ -40,7 +35,8 @@ void ResetTransportState() {
   s.wininet_timeouts_mode = false;
   s.request_timeout_ms = 5000;
   s.forced_online = false;
-  ForgetLocalAddressList();
+  std::lock_guard<std::mutex> lock(s.local_addresses_mutex);
+  s.local_addresses.reset();
 }
 
 }  // namespace tav

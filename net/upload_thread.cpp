@@ -1,13 +1,14 @@
 #include "net/upload_thread.h"
 
 #include <exception>
-#include <thread>
 
 #include "core/file_bytes.h"
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
+#include "core/worker_thread.h"
 #include "net/form_upload.h"
 #include "net/service_hosts.h"
 #include "platform/clock.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr std::string_view kExecute = "TUploadThread.Execute";
 
-std::atomic<int> g_running{0};
-
 std::string WorkPath(std::string_view name) {
   return GetFolders().core_work + std::string(name);
 }
@@ -28,26 +27,18 @@ std::string WorkPath(std::string_view name) {
 }  // namespace
 
 void TUploadThread::StartSnapshot() {
-  (new TUploadThread(Kind::kSnapshot, "Snapshot.ini"))->Start();
+  Start(Kind::kSnapshot, "Snapshot.ini");
 }
 
 void TUploadThread::StartStatistics(std::string record_file) {
-  (new TUploadThread(Kind::kStatistics, std::move(record_file)))->Start();
+  Start(Kind::kStatistics, std::move(record_file));
 }
 
-void TUploadThread::Start() {
-  ++g_running;
-  try {
-    std::thread([this] {
-      Execute();
-      delete this;
-      --g_running;
-    }).detach();
-  } catch (const std::exception& e) {
-    XLog::Error("TUploadThread.Start", "CreateThread fail", 0, e.what());
-    --g_running;
-    delete this;
-  }
+void TUploadThread::Start(Kind kind, std::string record_file) {
+  auto thread = std::make_shared<TUploadThread>(kind, std::move(record_file));
+  std::string error;
+  if (!StartWorker(kWorkerName, [thread](const StopToken&) { thread->Execute(); }, &error))
+    XLog::Error("TUploadThread.Start", "CreateThread fail", 0, error);
 }
 
 void TUploadThread::Execute() {
@@ -99,16 +90,11 @@ void TUploadThread::SendStatistics() {
 }
 
 int UploadThreadCount() {
-  return g_running;
+  return RunningWorkers(TUploadThread::kWorkerName);
 }
 
 bool WaitForUploadThreads(uint32_t timeout_ms) {
-  for (uint32_t waited = 0; g_running > 0; waited += 10) {
-    if (waited >= timeout_ms)
-      return false;
-    platform::Sleep(10);
-  }
-  return true;
+  return WaitForWorkers(TUploadThread::kWorkerName, timeout_ms);
 }
 
 }  // namespace tav

@@ -1,13 +1,13 @@
-// The two one-way reports to the service, each on a short-lived thread of
-// its own that frees itself when it ends: the driver snapshot
+// The two one-way reports to the service, each on a short-lived worker
+// (core/worker_thread.h) that frees itself when it ends: the driver snapshot
 // ("Snapshot.ini" to the download host) and one installation record (a
 // ".dul" file to the service host, then marked as sent). Network failures
 // are silent.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tav {
 
@@ -23,10 +23,14 @@ class TUploadThread {
   // POST that went through or was skipped.
   static void StartStatistics(std::string record_file);
 
- private:
+  // The running reports are the workers of this name.
+  static constexpr std::string_view kWorkerName = "TUploadThread";
+
   TUploadThread(Kind kind, std::string record_file)
       : kind_(kind), record_file_(std::move(record_file)) {}
-  void Start();
+
+ private:
+  static void Start(Kind kind, std::string record_file);
   void Execute();
   void SendSnapshot();
   void SendStatistics();

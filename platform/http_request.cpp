@@ -4,7 +4,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 
 #include "platform/text.h"
 
@@ -19,10 +18,15 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void InitLibrary() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+bool InitLibrary() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
 }
+
+// libcurl is set up before main, on the main thread, as it asks to be: set up
+// first on a worker thread, OpenSSL leaves that thread's error state behind
+// when the thread ends.
+[[maybe_unused]] const bool kLibraryReadyAtStart = InitLibrary();
 
 HttpFailure FailureOf(CURLcode code) {
   switch (code) {

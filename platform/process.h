@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/waitable_event.h"
+
 namespace tav::platform {
 
 enum class ShowWindow { kHidden = 0, kNormal = 1, kMinimized = 2, kMaximized = 3 };
@@ -27,8 +29,17 @@ class Process {
   bool IsValid() const;
   uint32_t Id() const;
   // WaitForSingleObject: true when the process ended within the time
-  // (0xFFFFFFFF waits for ever).
+  // (kWaitForever waits for ever).
   bool Wait(uint32_t milliseconds);
+
+  // WaitForMultipleObjects over the process and the events, in this order,
+  // for any one of them: the wait of a caller that must also give up when
+  // the program stops. The process counts before the events; among events
+  // the lowest index counts (*event_index).
+  enum class WaitResult { kEnded, kEvent, kTimeout, kFailed };
+  WaitResult WaitWithEvents(std::span<const WaitableEvent* const> events, uint32_t milliseconds,
+                            size_t* event_index = nullptr);
+
   // GetExitCodeProcess: kStillActive (259) while it runs.
   bool GetExitCode(uint32_t* code);
   static constexpr uint32_t kStillActive = 259;

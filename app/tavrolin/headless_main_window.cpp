@@ -1,31 +1,17 @@
 #include "app/tavrolin/headless_main_window.h"
 
-#include <csignal>
 #include <cstdio>
 
-#include <atomic>
-
 #include "core/inter_process_names.h"
+#include "core/interrupt_request.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
-#include "core/process_flags.h"
+#include "core/program_stop.h"
 #include "core/windowed_mode.h"
 #include "net/install_ping.h"
-#include "platform/message_loop.h"
 #include "platform/window_messages.h"
 
 namespace tav {
-
-namespace {
-
-std::atomic<bool> g_close_requested{false};
-
-void OnSignal(int) {
-  g_close_requested = true;
-  platform::WakeMessageLoop();
-}
-
-}  // namespace
 
 void RunHeadlessMainWindow() {
   const MainWindowMessages messages = MainWindowCreationSteps();
@@ -43,12 +29,11 @@ void RunHeadlessMainWindow() {
   });
   // The window's start-up ends with the install ping, on this thread.
   SendInstallStat();
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  CatchInterruptRequests();
   std::fprintf(stderr,
                "Tavrolin is running without its window (this build has no user interface yet).\n"
                "Ctrl-C or \"tavrolin /uninstall\" closes it.\n");
-  MainThread::RunLoop([&] { return closed || g_close_requested.load(); }, 200);
+  MainThread::RunLoop([&] { return closed || InterruptRequested(); });
   window.Destroy();
   MainWindowDestroySteps();
   SetApplicationTerminated();

@@ -26,8 +26,8 @@ void CliDownloadRow::Start() {
     Show("Downloaded (already in the download folder)");
     return;
   }
-  thread_ = new TDownloadThread(this);
-  thread_->Start();
+  thread_ = DownloadHandle(this);
+  thread_.Start();
 }
 
 void CliDownloadRow::Leave() {
@@ -35,8 +35,8 @@ void CliDownloadRow::Leave() {
     return;
   gone_ = true;
   if (thread_) {
-    thread_->ReleaseRow();
-    thread_ = nullptr;
+    thread_.ReleaseRow();
+    thread_ = {};
   }
   if (outcome_ != RowOutcome::kWaiting)
     return;
@@ -72,10 +72,10 @@ void CliDownloadRow::RefreshSummary() {
 
 // A thread that ends without a last report (an unreadable file) leaves the
 // package not downloaded.
-void CliDownloadRow::DownloadThreadEnded(const TDownloadThread* thread) {
+void CliDownloadRow::DownloadThreadEnded(const DownloadHandle& thread) {
   if (thread_ != thread)
     return;
-  thread_ = nullptr;
+  thread_ = {};
   if (outcome_ == RowOutcome::kWaiting) {
     outcome_ = RowOutcome::kNotDownloaded;
     Show("Not downloaded");

@@ -7,6 +7,7 @@
 
 #include "app/tavrolin_cli/download_board.h"
 #include "drivers/download_row.h"
+#include "drivers/download_thread.h"
 
 namespace tav::cli {
 
@@ -41,7 +42,7 @@ class CliDownloadRow : public DownloadRow {
   void RefreshSummary() override;
   void CountFailedDownload() override;
   bool IsGone() const override { return gone_; }
-  void DownloadThreadEnded(const TDownloadThread* thread) override;
+  void DownloadThreadEnded(const DownloadHandle& thread) override;
 
  private:
   void Show(const std::string& text, bool progress = false);
@@ -50,7 +51,7 @@ class CliDownloadRow : public DownloadRow {
   DownloadBoard& board_;
   size_t line_;
   std::function<void()> summary_;
-  TDownloadThread* thread_ = nullptr;
+  DownloadHandle thread_;
   RowOutcome outcome_ = RowOutcome::kWaiting;
   std::string caption_;
   bool already_there_ = false;

@@ -26,9 +26,11 @@ void DrawBar(int32_t position, int32_t total) {
 }  // namespace
 
 UpdateOutcome RunDatabaseUpdate() {
+  // A command runs the step once: its updater is the run's.
+  TDatabaseUpdater updater;
   bool exists = false;
   int final_code = -1;
-  const bool started = UpdateDriverBases(&exists, [&](int code, int32_t position, int32_t total, bool* cancel) {
+  const bool started = updater.UpdateDriverBases(&exists, [&](int code, int32_t position, int32_t total, bool* cancel) {
     if (CliSession::Interrupted()) *cancel = true;
     if (code == kUpdateProgress) {
       DrawBar(position, total);
@@ -43,7 +45,7 @@ UpdateOutcome RunDatabaseUpdate() {
     if (final_code == kUpdateCancelled) return UpdateOutcome::kCancelled;
     return exists ? UpdateOutcome::kNotNeeded : UpdateOutcome::kImpossible;
   }
-  MainThread::RunLoop([&] { return final_code >= 0; }, 50);
+  MainThread::RunLoop([&] { return final_code >= 0; });
   WaitForUpdateThread(30000);
   switch (final_code) {
     case kUpdateFinished: return UpdateOutcome::kUpdated;

@@ -40,7 +40,8 @@ int RunScanCommand(const Arguments& args) {
   }
   int final_code = -1;
   int found = 0;
-  GetDriverResult(min_seconds, [&](int code, const std::string& text, bool* cancel, int total,
+  TGenerateJob job;
+  job.GetDriverResult(min_seconds, [&](int code, const std::string& text, bool* cancel, int total,
                                    int found_so_far, int processed) {
     if (code == kScanDevice) {
       std::fprintf(stderr, "\r\033[K[%d/%d] outdated: %d  %.60s", processed, total, found_so_far,
@@ -53,7 +54,7 @@ int RunScanCommand(const Arguments& args) {
       std::fprintf(stderr, "\r\033[K");
     }
   });
-  MainThread::RunLoop([&] { return final_code >= 0; }, 50);
+  MainThread::RunLoop([&] { return final_code >= 0; });
   WaitForGenerateThread(30000);
   switch (final_code) {
     case kScanEnded:

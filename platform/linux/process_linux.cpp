@@ -30,6 +30,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/linux/waitable_event_linux.h"
 #include "platform/shell_folders.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
@@ -197,9 +198,34 @@ bool HostCommand(const std::string& windows_path, std::vector<std::string>* argv
 }  // namespace
 
 struct Process::Impl {
+  ~Impl() {
+    if (pidfd >= 0) close(pidfd);
+  }
+  // Reaps the process when it has ended; true once it is.
+  bool Reap() {
+    if (reaped) return true;
+    const pid_t rc = waitpid(pid, &status, WNOHANG);
+    if (rc != pid && !(rc < 0 && errno == ECHILD)) return false;
+    reaped = true;
+    std::error_code ec;
+    std::filesystem::remove(RecordPath(static_cast<uint32_t>(pid)), ec);
+    return true;
+  }
+  // A descriptor that becomes readable when the process ends (opened on
+  // first use); -1 where the kernel has none.
+  int PidFd() {
+    if (pidfd < 0 && !pidfd_tried) {
+      pidfd_tried = true;
+      pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    }
+    return pidfd;
+  }
+
   pid_t pid = -1;
   bool reaped = false;
   int status = 0;
+  int pidfd = -1;
+  bool pidfd_tried = false;
 };
 
 Process::Process() = default;
@@ -291,45 +317,37 @@ bool Process::Create(std::string_view application, std::string_view command_line
 bool Process::IsValid() const { return impl_ && impl_->pid > 0; }
 uint32_t Process::Id() const { return impl_ ? static_cast<uint32_t>(impl_->pid) : 0; }
 
-namespace {
-
-// Waits until the child ends or the time is up: on its process file
-// descriptor when the kernel has them, else by looking every 5 ms.
-void AwaitExit(pid_t pid, std::chrono::steady_clock::time_point deadline, bool forever) {
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (pidfd < 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return;
-  }
-  int timeout = -1;
-  if (!forever) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    timeout = static_cast<int>(std::max<int64_t>(0, left.count()));
-  }
-  pollfd fd{pidfd, POLLIN, 0};
-  while (poll(&fd, 1, timeout) < 0 && errno == EINTR) {
-  }
-  close(pidfd);
+bool Process::Wait(uint32_t milliseconds) {
+  return WaitWithEvents({}, milliseconds) == WaitResult::kEnded;
 }
 
-}  // namespace
-
-bool Process::Wait(uint32_t milliseconds) {
-  if (!IsValid()) return false;
-  if (impl_->reaped) return true;
-  const bool forever = milliseconds == 0xFFFFFFFF;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+Process::WaitResult Process::WaitWithEvents(std::span<const WaitableEvent* const> events,
+                                            uint32_t milliseconds, size_t* event_index) {
+  if (!IsValid()) return WaitResult::kFailed;
+  const WaitClock clock(milliseconds);
+  std::vector<pollfd> fds;
+  const int pidfd = impl_->reaped ? -1 : impl_->PidFd();
+  if (pidfd >= 0) fds.push_back({pidfd, POLLIN, 0});
+  for (const WaitableEvent* event : events) fds.push_back({event->impl().fd, POLLIN, 0});
+  // Without a pidfd the end of the process cannot wake the wait: it looks
+  // again every few milliseconds.
+  constexpr uint32_t kLookAgainMs = 5;
   for (;;) {
-    const pid_t rc = waitpid(impl_->pid, &impl_->status, WNOHANG);
-    if (rc == impl_->pid || (rc < 0 && errno == ECHILD)) {
-      impl_->reaped = true;
-      std::error_code ec;
-      std::filesystem::remove(RecordPath(static_cast<uint32_t>(impl_->pid)), ec);
-      return true;
+    if (impl_->Reap()) return WaitResult::kEnded;
+    const int set = FirstSetEvent(events);
+    if (set >= 0) {
+      if (event_index) *event_index = static_cast<size_t>(set);
+      return WaitResult::kEvent;
     }
-    if (!forever && std::chrono::steady_clock::now() >= deadline) return false;
-    AwaitExit(impl_->pid, deadline, forever);
+    if (clock.Expired()) return WaitResult::kTimeout;
+    if (pidfd >= 0) {
+      if (!PollOnce(fds, clock)) return WaitResult::kFailed;
+    } else {
+      const uint32_t step = static_cast<uint32_t>(
+          clock.PollTimeout() < 0 ? kLookAgainMs
+                                  : std::min<int>(clock.PollTimeout(), kLookAgainMs));
+      WaitForAnyEvent(events, step);
+    }
   }
 }
 

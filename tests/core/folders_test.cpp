@@ -1,11 +1,17 @@
 #include "core/folders.h"
+#include "core/core_params.h"
+#include "core/system_facts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/core_params.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
+#include "core/process_utils.h"
+#include "core/system_facts.h"
 #include "platform/file_system.h"
+#include "tests/support/program_core.h"
 #include "tests/support/temp_machine.h"
 
 namespace tav {
@@ -28,8 +34,7 @@ TEST(OsCodeTest, FromVersionTable) {
       {true, 6, 2, 9200, 8},   // Windows 8, and 8.1 without a compatibility manifest
       {true, 6, 3, 9600, 81},  // Windows 8.1 with the manifest
       {true, 6, 4, 9841, 10},  // Windows 10 previews
-      {true, 10, 0, 10240, 10},
-      {true, 10, 1, 0, 10},    // any other: the major version
+      {true, 10, 0, 10240, 10}, {true, 10, 1, 0, 10},  // any other: the major version
       {true, 11, 0, 0, 11},
   };
   for (const Row& r : rows) {
@@ -46,7 +51,7 @@ class FoldersTest : public ::testing::Test {
 
 TEST_F(FoldersTest, ResolvesThePcsFoldersAndCreatesTheWorkFolder) {
   testing::TempMachine pc;
-  GetFolders() = Folders();
+  testing::ResetProgramState();
   ResolveFixedFolders();
   InitParams("Tavrolin", "", "", true);
   const Folders& f = GetFolders();
@@ -69,7 +74,7 @@ TEST_F(FoldersTest, ResolvesThePcsFoldersAndCreatesTheWorkFolder) {
 
 TEST_F(FoldersTest, OverridesAndTheDevelopmentLayout) {
   testing::TempMachine pc;
-  GetFolders() = Folders();
+  testing::ResetProgramState();
   ResolveFixedFolders();
   InitParams("Tavrolin", "D:\\Work\\", "D:\\Packages\\", false);
   EXPECT_EQ(GetFolders().core_work, "D:\\Work\\");
@@ -87,7 +92,7 @@ TEST_F(FoldersTest, WindowsXpFolders) {
                              {"build", 2600},
                              {"64bit", false},
                              {"windows_dir", "C:\\WINDOWS"}}}});
-  GetFolders() = Folders();
+  testing::ResetProgramState();
   ResolveFixedFolders();
   InitParams("Tavrolin", "", "", false);
   EXPECT_EQ(GetFolders().documents, "C:\\Documents and Settings\\Alex\\My Documents\\");
@@ -98,7 +103,7 @@ TEST_F(FoldersTest, WindowsXpFolders) {
 
 TEST_F(FoldersTest, AMissingDeviceLeavesTheDeviceFormEmptyAndLogs) {
   testing::TempMachine pc({{"drives", {{{"letter", "C"}}}}});
-  GetFolders() = Folders();
+  testing::ResetProgramState();
   ResolveFixedFolders();
   XLog::Init(GetFolders().work);
   InitParams("Tavrolin", "", "", false);
@@ -108,6 +113,23 @@ TEST_F(FoldersTest, AMissingDeviceLeavesTheDeviceFormEmptyAndLogs) {
   EXPECT_THAT(lines, ::testing::Contains(::testing::HasSubstr(
                          "ERROR (): InitParams MESS: QueryDosDevice fail PARAMS: C:\\Windows\\ "
                          "LAST_ERR (2, 00000002)")));
+}
+
+// The answers kept for a run belong to the PC of that run: a test that
+// switches PCs asks again after the reset.
+TEST(SystemFactsTest, TheWow64FlagIsLearntAgainOnTheNextPc) {
+  struct Row {
+    bool windows_64bit;
+    bool wow64;
+    const char* name;
+  };
+  for (const Row& row :
+       {Row{true, true, "64-bit"}, Row{false, false, "32-bit"}, Row{true, true, "64-bit again"}}) {
+    testing::TempMachine pc({{"os", {{"64bit", row.windows_64bit}}}});
+    testing::ResetProgramState();
+    EXPECT_EQ(IsWow64(), row.wow64) << row.name;
+    EXPECT_EQ(XProcess::IsWow64(), row.wow64) << row.name << ": one answer for both";
+  }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(LanguageFileTest, NumbersWithoutAFileAreEnglish) {
 class LanguageFileOnPcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GetFolders() = Folders();
+    ResetFolders();
     ResolveFixedFolders();
   }
   testing::TempMachine pc_;

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/program_core.h"
 
 namespace tav::testing {
 
@@ -21,11 +23,7 @@ class ProgramMachine {
  public:
   explicit ProgramMachine(const nlohmann::json& overrides = nlohmann::json::object())
       : pc_(overrides) {
-    MainThread::Init();
-    GetFolders() = Folders();
-    InitParams("Tavrolin", "", "", false);
-    ResolveFixedFolders();
-    XLog::Init(GetFolders().work);
+    StartProgramCore();
   }
   // ProgramMachine machine({{"os", {{"admin", false}}}});
   explicit ProgramMachine(nlohmann::json::initializer_list_t overrides)

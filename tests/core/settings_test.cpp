@@ -4,10 +4,12 @@
 
 #include "core/database_date.h"
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/main_thread.h"
 #include "core/settings_access.h"
 #include "platform/file_system.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/program_core.h"
 
 namespace tav {
 namespace {
@@ -27,11 +29,9 @@ void SetRaw(std::string_view name, const RegValue& value) {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MainThread::Init();
-    GetFolders() = Folders();
+    testing::ResetProgramState();
     ResolveFixedFolders();
     InitParams("Tavrolin", "", "", false);
-    GetRunningSettings() = RunningSettings();
   }
   testing::TempMachine pc_;
 };
@@ -106,7 +106,7 @@ TEST_F(SettingsTest, EmptyPathsAndZeroDownloadsKeepTheDefaults) {
   RegWriteString(kHkcu, kSettingsKey, "BackupPath", "");
   RegWriteInteger(kHkcu, kSettingsKey, "nDownloads", 0);
   GetRunningSettings() = RunningSettings();
-  GetFolders().backup = GetFolders().default_backup;
+  WritableFolders().backup = GetFolders().default_backup;
   RunStartupSettingsStep();
   EXPECT_EQ(GetFolders().backup, GetFolders().default_backup);
   EXPECT_EQ(GetRunningSettings().n_downloads, 3);

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/program_core.h"
 
 namespace tav {
 namespace {
@@ -17,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using nlohmann::json;
 
-const char* kNet = "{4D36E972-E325-11CE-BFC1-08002BE10318}";
+constexpr const char* kNet = "{4D36E972-E325-11CE-BFC1-08002BE10318}";
 
 json NetworkCard(const std::string& instance, const std::string& name, bool present = true) {
   return {{"instance_id", instance},
@@ -43,11 +45,7 @@ class DeviceListTest : public ::testing::Test {
   TMemIniFile Generate(const json& devices, json overrides = json::object(), bool* completed = nullptr) {
     overrides["devices"] = devices;
     pc_ = std::make_unique<testing::TempMachine>(overrides);
-    MainThread::Init();
-    GetFolders() = Folders();
-    ResolveFixedFolders();
-    InitParams("Tavrolin", "", "", false);
-    XLog::Init(GetFolders().core_work);
+    testing::StartProgramCore();
     const bool done = GenerateDevicesList("Devices.ini");
     if (completed) *completed = done;
     return TMemIniFile(GetFolders().core_work + "Devices.ini");

@@ -155,9 +155,10 @@ class DownloadCommandTest : public DownloadTest {
                        {PackageOffer("0166", "300_intel_hd.zip", Md5Hex(video_)),
                         PackageOffer("1E20", "500_av.zip", Md5Hex(audio_))},
                        {{"date", "2015-10-01"}, {"plain", "0"}}, {{"8086", "INTEL"}});
-    ResetSnapshotCollector();
     ASSERT_TRUE(GenerateDevicesList("Devices.ini", [] { CreateBaseIndexes(); }));
-    GenerateDriverResult(0, ScanPaths(), "", [](int, const std::string&, bool*, int, int, int) {});
+    SnapshotCollector snapshot;
+    GenerateDriverResult(0, ScanPaths(), "", snapshot,
+                         [](int, const std::string&, bool*, int, int, int) {});
     ASSERT_TRUE(platform::FileExists(GetFolders().core_work + "intel_hd.zip.pre"));
     ASSERT_TRUE(platform::FileExists(GetFolders().core_work + "av.zip.pre"));
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "core/settings.h"
@@ -14,6 +15,7 @@
 #include "net/service_hosts.h"
 #include "net/transport_state.h"
 #include "tests/support/program_log.h"
+#include "tests/support/program_core.h"
 
 namespace tav::testing {
 
@@ -39,8 +41,8 @@ RecordingRow::RecordingRow(std::string name,
 // As a destroyed row of the result list: the thread is let go and stopped.
 RecordingRow::~RecordingRow() {
   if (thread_) {
-    thread_->ReleaseRow();
-    thread_->Terminate();
+    thread_.ReleaseRow();
+    thread_.Terminate();
   }
 }
 
@@ -83,15 +85,15 @@ void RecordingRow::CountFailedDownload() {
   Record("failed count");
 }
 
-void RecordingRow::DownloadThreadEnded(const TDownloadThread* thread) {
+void RecordingRow::DownloadThreadEnded(const DownloadHandle& thread) {
   if (thread_ == thread)
-    thread_ = nullptr;
+    thread_ = {};
   Record("thread ended");
 }
 
 void RecordingRow::StartDownload() {
-  thread_ = new TDownloadThread(this);
-  thread_->Start();
+  thread_ = DownloadHandle(this);
+  thread_.Start();
 }
 
 bool RecordingRow::Has(const std::string& event) const {
@@ -101,19 +103,12 @@ bool RecordingRow::Has(const std::string& event) const {
 void DownloadTest::SetUp() {
   ClearProxyEnvironment();
   pc_ = std::make_unique<TempMachine>(Profile());
-  MainThread::Init();
-  MainThread::Restart();
-  GetFolders() = Folders();
-  ResolveFixedFolders();
-  InitParams("Tavrolin", "", "", false);
+  testing::StartProgramCore();
   LoadProductValues();
-  XLog::Init(GetFolders().core_work);
-  ResetTransportState();
-  DownloadSlots::Reset();
   service_ = std::make_unique<ServiceProcess>(content_.root());
   ASSERT_TRUE(service_->ok()) << "tavrolin-service did not start from " << ServicePath();
   RegWriteString(kSettingsRoot, kSettingsKey, "ServiceHost", service_->host());
-  LoadServiceHosts();
+  LoadProductValues();
 }
 
 void DownloadTest::TearDown() {

@@ -39,7 +39,7 @@ class RecordingRow : public DownloadRow {
   void RefreshSummary() override;
   void CountFailedDownload() override;
   bool IsGone() const override { return gone_; }
-  void DownloadThreadEnded(const TDownloadThread* thread) override;
+  void DownloadThreadEnded(const DownloadHandle& thread) override;
 
   // Makes and starts the row's download thread, as the result list does.
   void StartDownload();
@@ -50,7 +50,7 @@ class RecordingRow : public DownloadRow {
   int32_t position() const { return position_; }
   int32_t maximum() const { return maximum_; }
   int failed() const { return failed_; }
-  TDownloadThread* thread() const { return thread_; }
+  const DownloadHandle& thread() const { return thread_; }
   void set_gone() { gone_ = true; }
   // Called on the main thread after each progress position.
   std::function<void(RecordingRow&)> on_position;
@@ -67,7 +67,7 @@ class RecordingRow : public DownloadRow {
   int32_t maximum_ = 0;
   int failed_ = 0;
   bool gone_ = false;
-  TDownloadThread* thread_ = nullptr;
+  DownloadHandle thread_;
 };
 
 class DownloadTest : public ::testing::Test {

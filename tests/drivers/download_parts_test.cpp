@@ -1,6 +1,7 @@
 // The small parts of the package download: captions, slots, texts.
 #include <gtest/gtest.h>
 
+#include "core/language_text.h"
 #include "core/main_thread.h"
 #include "core/settings.h"
 #include "drivers/download_slots.h"
@@ -55,12 +56,12 @@ TEST(DownloadSlotsTest, ReleasingMoreThanWasTakenStaysAtZero) {
 TEST(DownloadTextsTest, EnglishDefaultsUntilALookupIsPluggedIn) {
   EXPECT_EQ(PreparingText(), "Preparing");
   EXPECT_EQ(QueuedText(), "Queued");
-  SetTextLookup([](std::string_view section, std::string_view key, std::string_view) {
+  SetLanguageLookup([](std::string_view section, std::string_view key, std::string_view) {
     return std::string(section) + "/" + std::string(key);
   });
   EXPECT_EQ(PreparingText(), "Engine/SubStatusPreparing");
   EXPECT_EQ(QueuedText(), "Engine/StatusQueued");
-  SetTextLookup({});
+  SetLanguageLookup({});
   EXPECT_EQ(QueuedText(), "Queued");
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
@@ -22,6 +23,7 @@
 #include "platform/file_system.h"
 #include "tests/matching/test_database.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/program_core.h"
 
 namespace tav {
 namespace {
@@ -137,12 +139,7 @@ class DriversListTest : public ::testing::Test {
 
   void Prepare(bool with_driverless = false) {
     pc_ = std::make_unique<testing::TempMachine>(json{{"devices", Devices(with_driverless)}});
-    MainThread::Init();
-    MainThread::Restart();
-    GetFolders() = Folders();
-    ResolveFixedFolders();
-    InitParams("Tavrolin", "", "", false);
-    XLog::Init(GetFolders().core_work);
+    testing::StartProgramCore();
     MakeDatabase(Offers());
   }
   void MakeDatabase(const std::vector<testing::Offer>& offers) {
@@ -152,9 +149,10 @@ class DriversListTest : public ::testing::Test {
   }
   // The device list and the scan, on this thread.
   void Scan() {
-    ResetSnapshotCollector();
     ASSERT_TRUE(GenerateDevicesList("Devices.ini", [] { CreateBaseIndexes(); }));
-    GenerateDriverResult(0, ScanPaths(), "", [](int, const std::string&, bool*, int, int, int) {});
+    SnapshotCollector snapshot;
+    GenerateDriverResult(0, ScanPaths(), "", snapshot,
+                         [](int, const std::string&, bool*, int, int, int) {});
   }
 
   std::string Work(const std::string& name) const { return GetFolders().core_work + name; }

@@ -9,7 +9,6 @@
 #include <map>
 
 #include "core/date_time.h"
-#include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/settings.h"
 #include "drivers/download_slots.h"
@@ -62,7 +61,7 @@ TEST_F(PackageDownloadTest, DownloadsThePackageIntoTheDownloadFolder) {
   EXPECT_EQ(row.events()[1], "position 0");
   EXPECT_THAT(row.events(), Contains("downloaded"));
   EXPECT_EQ(row.events().back(), "thread ended");
-  EXPECT_EQ(row.thread(), nullptr);
+  EXPECT_FALSE(row.thread());
   EXPECT_EQ(row.position(), 300000);
   EXPECT_EQ(row.maximum(), 300000);
   EXPECT_EQ(DownloadSlots::ActiveCount(), 0);
@@ -118,7 +117,7 @@ TEST_F(PackageDownloadTest, ACancelledDownloadLeavesItsPartialFileAndTheNextOneR
   RecordingRow& row = Served("a", "300_video.zip", kSize, 7);
   row.on_position = [](RecordingRow& r) {
     if (r.position() >= (1 << 20) && r.thread())
-      r.thread()->Terminate();
+      r.thread().Terminate();
   };
   row.StartDownload();
   WaitForDownloads();
@@ -167,7 +166,7 @@ TEST_F(PackageDownloadTest, ARowThatGoesAwayStopsTheTransferAndHearsNothingMore)
   ASSERT_EQ(row.events().size(), events_when_gone + 2);
   EXPECT_THAT(row.events()[events_when_gone], HasSubstr(" MB"));
   EXPECT_EQ(row.events().back(), "thread ended");
-  EXPECT_EQ(row.thread(), nullptr);
+  EXPECT_FALSE(row.thread());
   EXPECT_EQ(CountLog("Cancelled: 300_video.zip"), 1) << LogText();
   EXPECT_TRUE(platform::FileExists(Target("video.zip") + ".downloading"));
   EXPECT_EQ(DownloadSlots::ActiveCount(), 0);

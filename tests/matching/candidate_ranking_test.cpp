@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "matching/candidate_ranking.h"
@@ -11,6 +12,7 @@
 #include "matching/version_compare.h"
 #include "tests/matching/test_database.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/program_core.h"
 
 namespace tav {
 namespace {
@@ -50,15 +52,11 @@ TDriverItem Candidate(const std::string& vendor, bool full, bool regular) {
 class RankingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MainThread::Init();
-    GetFolders() = Folders();
-    ResolveFixedFolders();
-    InitParams("Tavrolin", "", "", false);
+    testing::StartProgramCore();
     testing::MakeDriverDatabase(GetFolders().core_work + "vendors.db", {}, {{"plain", "0"}},
                                 {{"8086", "INTEL"}, {"10EC", "REALTEK"}, {"06CB", "SYNAPTICS"}},
                                 {{"046D", "LOGITECH"}});
     ASSERT_TRUE(db_.Open(GetFolders().core_work + "vendors.db", true, nullptr));
-    ClearVendorCodeCache();
   }
   void TearDown() override { XLog::Stop(); }
 

@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "platform/file_system.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/program_core.h"
 
 namespace tav {
 namespace {
@@ -63,11 +65,7 @@ class DriverDatabaseTest : public ::testing::Test {
  protected:
   explicit DriverDatabaseTest(nlohmann::json profile = nlohmann::json::object()) : pc_(profile) {}
   void SetUp() override {
-    MainThread::Init();
-    GetFolders() = Folders();
-    ResolveFixedFolders();
-    InitParams("Tavrolin", "", "", false);
-    XLog::Init(GetFolders().core_work);
+    testing::StartProgramCore();
   }
   void TearDown() override { XLog::Stop(); }
   std::vector<std::string> Log() {

@@ -10,6 +10,7 @@
 #include "matching/inf_dirids.h"
 #include "platform/registry.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/program_core.h"
 
 namespace tav {
 namespace {
@@ -23,7 +24,7 @@ constexpr const char* kDrivers = "C:\\Windows\\system32\\drivers\\";
 class InfFileListTest : public ::testing::Test {
  protected:
   explicit InfFileListTest(nlohmann::json overrides = nlohmann::json::object()) : pc_(overrides) {
-    GetFolders() = Folders();
+    testing::ResetProgramState();
   }
   std::string Inf(const std::string& name, const std::string& text) {
     return pc_.WriteFile(std::string(kWin) + "inf\\" + name, text);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
@@ -18,6 +19,7 @@
 #include "platform/file_system.h"
 #include "tests/matching/test_database.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/program_core.h"
 
 namespace tav {
 namespace {
@@ -65,13 +67,8 @@ class ScanTest : public ::testing::Test {
                json overrides = json::object()) {
     overrides["devices"] = devices;
     pc_ = std::make_unique<testing::TempMachine>(overrides);
-    MainThread::Init();
-    MainThread::Restart();
-    GetFolders() = Folders();
-    ResolveFixedFolders();
-    InitParams("Tavrolin", "", "", false);
-    XLog::Init(GetFolders().core_work);
-    ResetSnapshotCollector();
+    testing::StartProgramCore();
+    snapshot_ = std::make_unique<SnapshotCollector>();
     testing::MakeDriverDatabase(DefaultDatabasePath(), offers, {{"date", "2015-10-01"}, {"plain", "0"}},
                                 {{"8086", "INTEL"}});
   }
@@ -81,7 +78,7 @@ class ScanTest : public ::testing::Test {
   void Scan(const std::function<bool(int, int)>& cancel_at = {}, ScanTuning tuning = {}) {
     ASSERT_TRUE(GenerateDevicesList("Devices.ini", [] { CreateBaseIndexes(); }));
     GenerateDriverResult(
-        0, ScanPaths(), "",
+        0, ScanPaths(), "", *snapshot_,
         [&](int code, const std::string&, bool* cancel, int total, int found, int processed) {
           codes_.push_back(code);
           last_found_ = found;
@@ -132,6 +129,7 @@ class ScanTest : public ::testing::Test {
   }
 
   std::unique_ptr<testing::TempMachine> pc_;
+  std::unique_ptr<SnapshotCollector> snapshot_;  // the run's, made again with each PC
   std::vector<int> codes_;
   int last_found_ = -1;
   int last_total_ = -1;
@@ -369,24 +367,27 @@ TEST_F(ScanTest, TheJobReportsThroughTheMainThread) {
   std::vector<int> codes;
   bool on_main = true;
   const auto main_id = std::this_thread::get_id();
-  GetDriverResult(0, [&](int code, const std::string&, bool*, int, int, int) {
+  TGenerateJob job;
+  job.GetDriverResult(0, [&](int code, const std::string&, bool*, int, int, int) {
     on_main = on_main && std::this_thread::get_id() == main_id;
     codes.push_back(code);
   });
-  EXPECT_TRUE(IsGenerateInProgress());
-  GetDriverResult(0, [&](int code, const std::string&, bool*, int, int, int) { codes.push_back(100 + code); });
-  MainThread::RunLoop([&] { return !codes.empty() && codes.back() >= kScanEnded; }, 20);
+  EXPECT_TRUE(job.IsGenerateInProgress());
+  job.GetDriverResult(0, [&](int code, const std::string&, bool*, int, int, int) {
+    codes.push_back(100 + code);
+  });
+  MainThread::RunLoop([&] { return !codes.empty() && codes.back() >= kScanEnded; });
   ASSERT_TRUE(WaitForGenerateThread(20000));
   EXPECT_TRUE(on_main);
   EXPECT_EQ(codes, (std::vector<int>{kScanStarting, kScanDevice, kScanEnded})) << "a second scan did not start";
-  EXPECT_FALSE(IsGenerateInProgress());
+  EXPECT_FALSE(job.IsGenerateInProgress());
   bool vetoed = false;
-  GetDriverResult(0, [&](int code, const std::string&, bool* cancel, int, int, int) {
+  job.GetDriverResult(0, [&](int code, const std::string&, bool* cancel, int, int, int) {
     if (code == kScanStarting) *cancel = true;
     if (code == kScanCancelled) vetoed = true;
   });
   EXPECT_TRUE(vetoed);
-  EXPECT_FALSE(IsGenerateInProgress());
+  EXPECT_FALSE(job.IsGenerateInProgress());
 }
 
 }  // namespace

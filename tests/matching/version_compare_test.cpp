@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/folders.h"
+#include "core/core_params.h"
 #include "tests/support/temp_machine.h"
 
 namespace tav {

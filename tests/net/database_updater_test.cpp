@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/format_settings.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
@@ -22,6 +23,7 @@
 #include "tests/net/service_content.h"
 #include "tests/net/service_process.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/program_core.h"
 #include "tests/support/test_archive.h"
 
 namespace tav {
@@ -52,20 +54,15 @@ std::string DatabaseBytes(const std::string& windows_path,
 class UpdaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MainThread::Init();
-    MainThread::Restart();
-    GetFolders() = Folders();
-    ResolveFixedFolders();
-    InitParams("Tavrolin", "", "", false);
+    testing::StartProgramCore();
     LoadProductValues();
-    XLog::Init(GetFolders().core_work);
-    ResetUpdaterState();
+    updater_ = std::make_unique<TDatabaseUpdater>();
     // One request at a time: see SettledRequests.
     service_ = std::make_unique<testing::ServiceProcess>(
         content_.root(), std::vector<std::string>{"--threads", "1"});
     ASSERT_TRUE(service_->ok());
     RegWriteString(kSettingsRoot, kSettingsKey, "ServiceHost", service_->host());
-    LoadServiceHosts();
+    LoadProductValues();
   }
   void TearDown() override {
     WaitForUpdateThread(30000);
@@ -89,14 +86,14 @@ class UpdaterTest : public ::testing::Test {
   std::vector<int> Update(bool* started, bool* db_exists, std::function<bool(int)> cancel_at = {}) {
     std::vector<int> codes;
     bool done = false;
-    *started = UpdateDriverBases(db_exists, [&](int code, int32_t, int32_t, bool* cancel) {
+    *started = updater_->UpdateDriverBases(db_exists, [&](int code, int32_t, int32_t, bool* cancel) {
       codes.push_back(code);
       if (cancel_at && cancel_at(code))
         *cancel = true;
       done = done || code == kUpdateCancelled || code == kUpdateFailed || code == kUpdateFinished;
     });
     if (*started)
-      MainThread::RunLoop([&] { return done; }, 20);
+      MainThread::RunLoop([&] { return done; });
     WaitForUpdateThread(30000);
     return codes;
   }
@@ -122,6 +119,7 @@ class UpdaterTest : public ::testing::Test {
   testing::TempMachine pc_;
   testing::ServiceContent content_;
   std::unique_ptr<testing::ServiceProcess> service_;
+  std::unique_ptr<TDatabaseUpdater> updater_;  // the run's
 };
 
 TEST_F(UpdaterTest, AMissingDatabaseIsDownloadedCheckedAndIndexed) {
@@ -138,7 +136,7 @@ TEST_F(UpdaterTest, AMissingDatabaseIsDownloadedCheckedAndIndexed) {
   EXPECT_TRUE(QuickCheckDatabase());
   EXPECT_FALSE(platform::FileExists(GetFolders().core_work + "Drivers.7z"));
   EXPECT_FALSE(platform::FileExists(DefaultDatabasePath() + ".prev"));
-  EXPECT_FALSE(IsUpdating());
+  EXPECT_FALSE(updater_->IsUpdating());
   // One update per run while a database exists.
   EXPECT_EQ(Update(&started, &exists), std::vector<int>{});
   EXPECT_FALSE(started);
@@ -164,7 +162,7 @@ TEST_F(UpdaterTest, TheServiceIsAskedOnlyForAnOldDatabaseAndAtMostWeekly) {
       {30, 7, 0, true, true},    // checked a week ago
   };
   for (const Row& r : rows) {
-    ResetUpdaterState();
+    updater_ = std::make_unique<TDatabaseUpdater>();  // a new run
     platform::DeleteFile(UpdaterSettingsPath());
     LocalDatabase(DaysAgo(r.local_age));
     ServeDatabase(DaysAgo(r.service_age));
@@ -243,7 +241,7 @@ TEST_F(UpdaterTest, AFirstUpdateThatFailsOrIsCancelled) {
   bool started = false, exists = true;
   EXPECT_EQ(Update(&started, &exists).back(), kUpdateFailed);
   EXPECT_FALSE(platform::FileExists(DefaultDatabasePath()));
-  ResetUpdaterState();
+  updater_ = std::make_unique<TDatabaseUpdater>();  // a new run
   ASSERT_TRUE(service_->ClearFaults());
   // Vetoed before the thread starts.
   EXPECT_EQ(Update(&started, &exists, [](int code) { return code == kUpdateProgress; }),

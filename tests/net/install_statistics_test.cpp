@@ -9,8 +9,9 @@
 
 #include "core/date_time.h"
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/ini_file.h"
-#include "core/process_flags.h"
+#include "core/install_state.h"
 #include "net/install_statistics.h"
 #include "net/upload_thread.h"
 #include "tests/net/report_fixture.h"

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/settings_access.h"
+#include "core/settings.h"
 #include "net/service_hosts.h"
 #include "net/upload_thread.h"
 
@@ -28,7 +29,7 @@ void ReportTest::TearDown() {
 void ReportTest::SetHosts(const std::string& service_host, const std::string& download_host) {
   SetSetting("ServiceHost", service_host);
   SetSetting("DownloadHost", download_host);
-  LoadServiceHosts();
+  LoadProductValues();
 }
 
 std::vector<std::string> ReportTest::Uploaded(const std::string& kind) const {

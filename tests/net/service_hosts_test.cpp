@@ -22,7 +22,7 @@ class ServiceHostsTest : public ::testing::Test {
     RegWriteString(kSettingsRoot, kSettingsKey, name, value);
   }
   void ExpectFallbacks(const std::vector<FallbackRow>& rows) {
-    LoadServiceHosts();
+    LoadProductValues();
     for (const FallbackRow& row : rows)
       EXPECT_EQ(FallbackHost(row.host), row.fallback) << row.host;
   }
@@ -30,7 +30,7 @@ class ServiceHostsTest : public ::testing::Test {
 };
 
 TEST_F(ServiceHostsTest, DefaultsWithoutSettings) {
-  LoadServiceHosts();
+  LoadProductValues();
   EXPECT_EQ(ServiceHost(), "service.tavrolin.com");
   EXPECT_EQ(DownloadHost(), "download.tavrolin.com");
   ExpectFallbacks({{"service.tavrolin.com", std::string(kFirstServiceAddress)},
@@ -44,7 +44,7 @@ TEST_F(ServiceHostsTest, DefaultsWithoutSettings) {
 TEST_F(ServiceHostsTest, ConfiguredHostsTakeTheirPlaceInTheBuiltInTable) {
   Set("ServiceHost", "127.0.0.1:8080");
   Set("DownloadHost", "files.example.test");
-  LoadServiceHosts();
+  LoadProductValues();
   EXPECT_EQ(ServiceHost(), "127.0.0.1:8080");
   EXPECT_EQ(DownloadHost(), "files.example.test");
   ExpectFallbacks({{"127.0.0.1:8080", std::string(kFirstServiceAddress)},
@@ -68,7 +68,7 @@ TEST_F(ServiceHostsTest, AnEmptyHostFallbacksValueMeansNoFallback) {
 
 TEST_F(ServiceHostsTest, EmptyHostValuesKeepTheDefaults) {
   Set("ServiceHost", "  ");
-  LoadServiceHosts();
+  LoadProductValues();
   EXPECT_EQ(ServiceHost(), "service.tavrolin.com");
 }
 

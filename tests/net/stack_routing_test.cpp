@@ -3,6 +3,7 @@
 // the host fallback when a name cannot be resolved.
 #include <gtest/gtest.h>
 
+#include "core/settings.h"
 #include "net/service_hosts.h"
 #include "net/transport_state.h"
 #include "tests/net/transport_fixture.h"
@@ -77,7 +78,7 @@ TEST_F(StackRoutingTest, NoRetryOnTheSecondaryStackAfterSixOfItsFailures) {
 
 TEST_F(StackRoutingTest, AnUnresolvableHostIsTriedUnderItsFallback) {
   SetSetting("HostFallbacks", Unresolvable() + "=" + host());
-  LoadServiceHosts();
+  LoadProductValues();
   std::vector<std::string> lines;
   ASSERT_TRUE(Page(Unresolvable(), &lines)) << LogText();
   EXPECT_EQ(lines, std::vector<std::string>{R"({"date":"2024-05-01"})"});
@@ -89,7 +90,7 @@ TEST_F(StackRoutingTest, AnUnresolvableHostIsTriedUnderItsFallback) {
 // The fallback attempt takes the normal course, the secondary stack included.
 TEST_F(StackRoutingTest, TheFallbackAttemptIsRetriedOnTheSecondaryStackToo) {
   SetSetting("HostFallbacks", Unresolvable() + "=" + host());
-  LoadServiceHosts();
+  LoadProductValues();
   Faults({{{"path", kPagePath}, {"status", 500}, {"times", 1}}});
   std::vector<std::string> lines;
   ASSERT_TRUE(Page(Unresolvable(), &lines)) << LogText();
@@ -114,7 +115,7 @@ TEST_F(StackRoutingTest, AnUnresolvableHostWithoutFallbackFailsOnBothStacks) {
 
 TEST_F(StackRoutingTest, TheSecondaryStackUsesTheFallbackToo) {
   SetSetting("HostFallbacks", Unresolvable() + "=" + host());
-  LoadServiceHosts();
+  LoadProductValues();
   MemoryStream stream;
   ASSERT_TRUE(XInternet::LoadInternetData(kServiceAgent, Unresolvable(), kPagePath, stream, false,
                                           nullptr, true))

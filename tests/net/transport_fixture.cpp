@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "core/folders.h"
+#include "core/core_params.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "core/settings.h"
@@ -11,6 +12,7 @@
 #include "net/transport_state.h"
 #include "platform/file_system.h"
 #include "tests/support/program_log.h"
+#include "tests/support/program_core.h"
 
 namespace tav::testing {
 
@@ -28,14 +30,10 @@ void ClearProxyEnvironment() {
 void TransportTest::SetUp() {
   ClearProxyEnvironment();
   pc_ = std::make_unique<TempMachine>(Profile());
-  MainThread::Init();
-  ResolveFixedFolders();
-  InitParams("Tavrolin", "", "", false);
+  StartProgramCore();
   log_folder_ = GetFolders().work;
-  XLog::Init(log_folder_);
-  ResetTransportState();
   SetSystemTimeouts({5000, 5000});
-  LoadServiceHosts();
+  LoadProductValues();
   service_ = std::make_unique<ServiceProcess>(content_.root(), ServiceArgs());
   ASSERT_TRUE(service_->ok()) << "tavrolin-service did not start from " << ServicePath();
 }

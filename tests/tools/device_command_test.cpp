@@ -21,9 +21,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-const char* kNic = "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04\\3&11583659&0&C8";
-const char* kStick = "USB\\VID_058F&PID_6387\\5&1f3c7a27&0&2";
-const char* kIgd = "PCI\\VEN_8086&DEV_0102&SUBSYS_04AA1028&REV_09\\3&11583659&0&10";
+constexpr const char* kNic = "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04\\3&11583659&0&C8";
+constexpr const char* kStick = "USB\\VID_058F&PID_6387\\5&1f3c7a27&0&2";
+constexpr const char* kIgd = "PCI\\VEN_8086&DEV_0102&SUBSYS_04AA1028&REV_09\\3&11583659&0&10";
 
 json ThreeDevices() {
   return json::parse(R"json({"devices": [

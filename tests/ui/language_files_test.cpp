@@ -167,7 +167,7 @@ Texts AllTexts(const TMemIniFile& ini) {
 class LanguageFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GetFolders() = Folders();
+    ResetFolders();
     ResolveFixedFolders();
   }
 

@@ -40,18 +40,24 @@ struct Picture {
   int height = 0;
 };
 
-int g_failures = 0;
+// The checks that failed in one run, each printed as it is found.
+class Failures {
+ public:
+  void Fail(const std::string& what) {
+    std::fprintf(stderr, "FAIL %s\n", what.c_str());
+    ++count_;
+  }
+  int count() const { return count_; }
 
-void Fail(const std::string& what) {
-  std::fprintf(stderr, "FAIL %s\n", what.c_str());
-  ++g_failures;
-}
+ private:
+  int count_ = 0;
+};
 
-std::vector<Picture> ReadManifest(const std::string& path) {
+std::vector<Picture> ReadManifest(const std::string& path, Failures& failures) {
   std::vector<Picture> pictures;
   std::ifstream in(path);
   if (!in)
-    Fail("cannot read " + path);
+    failures.Fail("cannot read " + path);
   Picture p;
   while (in >> p.name >> p.width >> p.height)
     pictures.push_back(p);
@@ -76,13 +82,13 @@ int RootAttribute(const std::string& svg, const std::string& attr) {
 }
 
 // The renderer of wx (nanosvg) silently ignores these.
-void CheckSubset(const std::string& name, const std::string& svg) {
+void CheckSubset(const std::string& name, const std::string& svg, Failures& failures) {
   static const char* const kUnsupported[] = {
       "<text",      "<tspan", "<filter", "filter=", "<mask",  "mask=", "<clipPath",
       "clip-path=", "<style", "class=",  "<use",    "<image", "href=", "<pattern"};
   for (const char* token : kUnsupported) {
     if (svg.find(token) != std::string::npos)
-      Fail(name + ": uses " + token);
+      failures.Fail(name + ": uses " + token);
   }
 }
 
@@ -197,7 +203,8 @@ wxImage ContactSheet(std::vector<std::pair<std::string, wxImage>> images, int wi
 }
 
 int Run(const std::string& artwork, const std::string& out, const std::string& reference) {
-  std::vector<Picture> pictures = ReadManifest(artwork + "/manifest.txt");
+  Failures failures;
+  std::vector<Picture> pictures = ReadManifest(artwork + "/manifest.txt", failures);
   std::map<std::string, bool> listed;
   for (const Picture& p : pictures)
     listed[p.name] = true;
@@ -206,7 +213,7 @@ int Run(const std::string& artwork, const std::string& out, const std::string& r
   for (const wxString& file : files) {
     const std::string name = wxFileName(file).GetName().ToStdString();
     if (!listed.count(name))
-      Fail(name + ".svg is not in the manifest");
+      failures.Fail(name + ".svg is not in the manifest");
   }
 
   const bool premultiplied = RendersPremultiplied();
@@ -222,13 +229,13 @@ int Run(const std::string& artwork, const std::string& out, const std::string& r
       const std::string svg = ReadText(path);
       if (svg.empty()) {
         if (scale == 1.0)
-          Fail(p.name + ".svg is missing or empty");
+          failures.Fail(p.name + ".svg is missing or empty");
         continue;
       }
       if (scale == 1.0) {
-        CheckSubset(p.name, svg);
+        CheckSubset(p.name, svg, failures);
         if (RootAttribute(svg, "width") != p.width || RootAttribute(svg, "height") != p.height)
-          Fail(p.name + ": the SVG's size differs from the manifest's");
+          failures.Fail(p.name + ": the SVG's size differs from the manifest's");
       }
       const wxSize size(p.width, p.height);
       const wxBitmapBundle bundle = wxBitmapBundle::FromSVGFile(path, size);
@@ -238,7 +245,7 @@ int Run(const std::string& artwork, const std::string& out, const std::string& r
       if (premultiplied)
         Unpremultiply(image);
       if (IsEmpty(image)) {
-        Fail(p.name + " renders empty at " + std::to_string(scale));
+        failures.Fail(p.name + " renders empty at " + std::to_string(scale));
         continue;
       }
       image.SaveFile(dir + "/" + p.name + ".png", wxBITMAP_TYPE_PNG);
@@ -248,7 +255,7 @@ int Run(const std::string& artwork, const std::string& out, const std::string& r
         std::printf("%-28s %.2f %% of its pixels differ from the reference\n", p.name.c_str(),
                     diff * 100);
         if (diff > 0.01)
-          Fail(p.name + " renders differently from the reference");
+          failures.Fail(p.name + " renders differently from the reference");
       }
       rendered.emplace_back(p.name, image);
     }
@@ -257,13 +264,15 @@ int Run(const std::string& artwork, const std::string& out, const std::string& r
     ContactSheet(rendered, static_cast<int>(1700 * scale)).SaveFile(sheet, wxBITMAP_TYPE_PNG);
     std::printf("%s: %zu pictures\n", sheet.c_str(), rendered.size());
   }
-  return g_failures == 0 ? 0 : 1;
+  return failures.count() == 0 ? 0 : 1;
 }
 
-int g_result = 2;
-
+// The exit code lands in *result: wxEntry deletes the application object
+// before main could ask it.
 class PreviewApp : public wxApp {
  public:
+  explicit PreviewApp(int* result) : result_(result) {}
+
   bool OnInit() override {
     wxInitAllImageHandlers();
     if (argc < 3) {
@@ -274,15 +283,19 @@ class PreviewApp : public wxApp {
     std::string reference;
     if (argc >= 5 && argv[3] == "--reference")
       reference = argv[4].ToStdString();
-    g_result = Run(argv[1].ToStdString(), argv[2].ToStdString(), reference);
+    *result_ = Run(argv[1].ToStdString(), argv[2].ToStdString(), reference);
     return false;
   }
+
+ private:
+  int* result_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  wxApp::SetInstance(new PreviewApp);
+  int result = 2;
+  wxApp::SetInstance(new PreviewApp(&result));
   wxEntry(argc, argv);
-  return g_result;
+  return result;
 }

@@ -1,9 +1,10 @@
-#include "core/system_utils.h"
+#include "core/privileges.h"
 
 #include <cstdint>
 #include <string>
 
 #include "core/log_engine.h"
+#include "core/system_facts.h"
 #include "platform/privileges.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"
@@ -52,16 +53,7 @@ void XSettings::GetDebugPrivilege() {
 }
 
 bool XSettings::IsAdmin() {
-  static const bool admin = [] {
-    platform::RegistryKey key;
-    if (key.Open(platform::RegRoot::kLocalMachine, "software\\microsoft",
-                 platform::RegAccess::kAll) == win_error::kSuccess) {
-      return true;
-    }
-    return key.Create(platform::RegRoot::kLocalMachine, "software\\microsoft") ==
-           win_error::kSuccess;
-  }();
-  return admin;
+  return IsAdministrator();
 }
 
 bool RebootSystem() {

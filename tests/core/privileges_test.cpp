@@ -1,4 +1,4 @@
-#include "core/system_utils.h"
+#include "core/privileges.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
