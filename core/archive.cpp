@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 
@@ -19,9 +20,6 @@ namespace tav {
 
 namespace {
 
-// Readers (antivirus, indexers) often hold a fresh file for a moment:
-// callers get the extracted files after a pause.
-constexpr uint32_t kSettleMs = 1000;
 constexpr uint32_t kCreateRetryMs = 1000;
 constexpr size_t kReadBlockBytes = 1u << 20;
 constexpr size_t kCopyBlockBytes = 1u << 20;
@@ -321,17 +319,44 @@ std::string Extract(std::string_view archive_path,
 
 // Zip writing.
 
-Writer OpenZipWriter(const std::string& archive_path, std::string* error) {
+// The archive's file, written through the system's file calls, so that it
+// is shared and refused (a full or write-protected drive) as every other
+// file the program writes.
+struct ZipOutput {
+  platform::File file;
+  int32_t error = 0;
+};
+
+la_ssize_t WriteZipBytes(archive* writer, void* data, const void* buffer, size_t size) {
+  auto* out = static_cast<ZipOutput*>(data);
+  if (out->file.Write(buffer, size, &out->error))
+    return static_cast<la_ssize_t>(size);
+  archive_set_error(writer, EIO, "%s", Trim(platform::SystemErrorMessage(out->error)).c_str());
+  return -1;
+}
+
+int CloseZipFile(archive*, void* data) {
+  static_cast<ZipOutput*>(data)->file.Close();
+  return ARCHIVE_OK;
+}
+
+Writer OpenZipWriter(const std::string& archive_path, ZipOutput* out, std::string* error) {
   Writer writer(archive_write_new());
-  const std::string native = platform::NativePath(archive_path);
-  if (!writer || native.empty()) {
+  if (!writer) {
     *error = "Cannot create the archive writer";
     return nullptr;
   }
+  if (!out->file.Open(archive_path, platform::File::kWrite, platform::File::kShareRead,
+                      platform::File::kCreateAlways, &out->error)) {
+    *error = CreateErrorText(archive_path, out->error);
+    return nullptr;
+  }
+  // The last block is not padded: the zip's directory ends the file.
   if (archive_write_set_format_zip(writer.get()) != ARCHIVE_OK ||
       archive_write_zip_set_compression_deflate(writer.get()) != ARCHIVE_OK ||
       archive_write_set_options(writer.get(), "zip:compression-level=5") != ARCHIVE_OK ||
-      archive_write_open_filename(writer.get(), native.c_str()) != ARCHIVE_OK) {
+      archive_write_set_bytes_in_last_block(writer.get(), 1) != ARCHIVE_OK ||
+      archive_write_open(writer.get(), out, nullptr, WriteZipBytes, CloseZipFile) != ARCHIVE_OK) {
     *error = ArchiveErrorText(writer.get());
     return nullptr;
   }
@@ -393,7 +418,8 @@ bool WriteZip(const std::vector<ZipItem>& items,
               const std::string& archive_path,
               std::string_view routine) {
   std::string error;
-  Writer writer = OpenZipWriter(archive_path, &error);
+  ZipOutput out;
+  Writer writer = OpenZipWriter(archive_path, &out, &error);
   bool ok = writer != nullptr;
   for (size_t i = 0; ok && i < items.size(); ++i) {
     ok = AddFile(writer.get(), items[i].path, items[i].name, routine, &error);
@@ -403,6 +429,7 @@ bool WriteZip(const std::vector<ZipItem>& items,
     ok = false;
   }
   writer.reset();
+  out.file.Close();
   if (!ok) {
     XLog::Error(routine, "Cannot write archive: " + error, 0, archive_path);
     platform::DeleteFile(archive_path);
@@ -438,13 +465,14 @@ void CollectFolder(const std::string& folder,
 bool UnZipFile(std::string_view archive_path,
                std::string_view dest,
                const ArchiveProgress& progress,
-               bool is_retry) {
+               bool is_retry,
+               uint32_t settle_ms) {
   XLog::Log("UnZipFile", std::string(archive_path) + " to " + std::string(dest));
   platform::CreateDirectory(ExcludeTrailingBackslash(dest));
   RestoreArchiveLibraryMarker();
   const std::string failure = Extract(archive_path, dest, progress);
   if (failure.empty()) {
-    platform::Sleep(kSettleMs);
+    platform::Sleep(settle_ms);
     return true;
   }
   if (is_retry) {
@@ -459,7 +487,7 @@ bool UnZipFile(std::string_view archive_path,
     platform::RemoveDirectory(ExcludeTrailingBackslash(dest), &error);
     XLog::Error("UnZipFile", "DeleteFolder fail", error, dest);
   }
-  return UnZipFile(archive_path, dest, progress, true);
+  return UnZipFile(archive_path, dest, progress, true, settle_ms);
 }
 
 bool ZipFile(const std::vector<std::string>& files, std::string_view archive_view) {

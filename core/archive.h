@@ -21,9 +21,12 @@ using ArchiveProgress = std::function<bool(bool is_total, uint64_t value)>;
 // once, after deleting dest unless the archive lies directly in it; when the
 // retry fails too, the failure is logged and std::runtime_error is thrown.
 // Items that would land outside dest (absolute paths, "..", links leading
-// out) are refused and fail the extraction.
+// out) are refused and fail the extraction. A successful extraction waits
+// settle_ms before it returns (readers such as antivirus programs often
+// hold fresh files for a moment); a caller that waits on its own passes 0.
+inline constexpr uint32_t kUnZipSettleMs = 1000;
 bool UnZipFile(std::string_view archive, std::string_view dest, const ArchiveProgress& progress,
-               bool is_retry = false);
+               bool is_retry = false, uint32_t settle_ms = kUnZipSettleMs);
 
 // Zips the listed files that exist, each under its bare name, at compression
 // level 5. False, leaving an existing archive alone, when none exists.

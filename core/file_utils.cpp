@@ -41,7 +41,7 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-void DeleteFolderRecursive(std::string_view folder) {
+void DeleteFolderRecursive(std::string_view folder, const std::function<void()>& before_each_file) {
   const std::string base = IncludeTrailingBackslash(folder);
   std::vector<platform::FindData> entries;
   platform::FindFiles(base + "*.*", &entries);
@@ -50,9 +50,10 @@ void DeleteFolderRecursive(std::string_view folder) {
     const std::string path = base + e.name;
     if ((e.attributes & platform::file_attr::kDirectory) &&
         !(e.attributes & platform::file_attr::kReparsePoint)) {
-      DeleteFolderRecursive(path);
+      DeleteFolderRecursive(path, before_each_file);
       continue;
     }
+    if (before_each_file) before_each_file();
     platform::SetFileAttributes(path, platform::file_attr::kArchive);
     int32_t error = 0;
     DeleteOne(path, &error);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,10 @@ void ReadMultiString(platform::RegRoot root, std::string_view key, std::string_v
 double StrToFloatAny(std::string_view text);
 
 // "Recursive delete of a folder": every entry ("*.*"), sub-folders by the same
-// routine, files with their read-only flag cleared; errors are ignored.
-void DeleteFolderRecursive(std::string_view folder);
+// routine, files with their read-only flag cleared; errors are ignored. The
+// backup pages' DeleteFolderTree: before_each_file processes their pending
+// messages.
+void DeleteFolderRecursive(std::string_view folder,
+                           const std::function<void()>& before_each_file = {});
 
 }  // namespace tav

@@ -1,8 +1,9 @@
 // The program's folders, each ending in "\". Written on the main thread
 // before any worker starts: by the fixed-folder step, by InitParams (the core
 // work and drivers folders, the system and Windows folders) and by the
-// start-up settings step (the download and backup folders the user chose);
-// read by every part after CoreInit.
+// start-up settings step (the download and backup folders the user chose),
+// and by the backup page when the user chooses another backup folder; read
+// by every part after CoreInit.
 #pragma once
 
 #include <string>

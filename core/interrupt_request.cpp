@@ -30,4 +30,8 @@ bool InterruptRequested() {
   return g_interrupt_requested;
 }
 
+bool TakeInterruptRequest() {
+  return g_interrupt_requested.exchange(false);
+}
+
 }  // namespace tav

@@ -9,5 +9,8 @@ namespace tav {
 // Installs the handler for Ctrl-C and termination signals.
 void CatchInterruptRequests();
 bool InterruptRequested();
+// Whether a request came since the last take, clearing it: a run that asks
+// before it stops (the backup's Cancel) takes each Ctrl-C once.
+bool TakeInterruptRequest();
 
 }  // namespace tav

@@ -8,10 +8,13 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   size_t i = 0;
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
   // The program name: up to the closing quote or the first blank, no escapes.
-  while (i < line.size() && blank(line[i])) ++i;
-  if (i >= line.size()) return args;
+  // A line that starts with blanks has an empty program name (regedit's
+  // " /s FILE" keeps its switch that way).
+  if (line.empty()) return args;
   std::string first;
-  if (line[i] == '"') {
+  if (blank(line[0])) {
+    // empty name; the arguments follow the blanks
+  } else if (line[i] == '"') {
     ++i;
     while (i < line.size() && line[i] != '"') first += line[i++];
     if (i < line.size()) ++i;

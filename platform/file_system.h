@@ -61,6 +61,16 @@ struct FindData {
 bool FindFiles(std::string_view pattern, std::vector<FindData>* found,
                int32_t* error = nullptr);
 
+// The same listing when only names and kinds are wanted (FindFirstFileEx
+// with the basic information level): cheaper for walks over whole trees.
+// A link to a folder counts as a folder.
+struct FoundName {
+  std::string name;
+  bool is_directory = false;
+};
+bool FindFileNames(std::string_view pattern, std::vector<FoundName>* found,
+                   int32_t* error = nullptr);
+
 // Times as FILETIME (UTC, 100 ns since 1601).
 bool GetFileTimes(std::string_view path, uint64_t* creation, uint64_t* last_write,
                   int32_t* error = nullptr);

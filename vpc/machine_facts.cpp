@@ -96,7 +96,8 @@ bool ParseMachineFacts(const nlohmann::json& profile, MachineFacts* f, std::stri
       *error = "a drive letter must be one letter";
       return false;
     }
-    f->drives.push_back({AsciiUpper(letter[0]), JsonString(d, "device", "")});
+    f->drives.push_back({AsciiUpper(letter[0]), JsonString(d, "device", ""),
+                         JsonBool(d, "read_only", false), JsonNumber<uint64_t>(d, "size", 0)});
   }
   if (f->drives.empty())
     f->drives.push_back({'C', "\\Device\\HarddiskVolume2"});

@@ -14,6 +14,11 @@ namespace tav::vpc {
 struct Drive {
   char letter = 'C';
   std::string device;  // "\Device\HarddiskVolume2"
+  // A write-protected medium (a locked memory card, a finalised disc).
+  bool read_only = false;
+  // The drive's size in bytes, its files counting against it; 0: as large
+  // as the host's disk.
+  uint64_t size = 0;
 };
 
 // The profile facts the platform needs, read once from machine.json.

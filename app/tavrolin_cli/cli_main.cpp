@@ -20,7 +20,19 @@ constexpr const char* kUsage =
     "              the driver packages of the last scan (or the download history) as on screen\n"
     "  download [--all | KEY...]\n"
     "              download driver packages of the last scan, nDownloads at a time\n"
-    "              (Ctrl-C cancels; the next download resumes them)\n";
+    "              (Ctrl-C cancels; the next download resumes them)\n"
+    "  backup [--name NAME] [--folder DIR | --choose-folder] [--zip] [DEVICE... | --all]\n"
+    "              back up the drivers of the devices named (caption or instance ID) into\n"
+    "              the backup folder; without devices, list them\n"
+    "  restore BACKUP [DRIVER... | --all]\n"
+    "              restore drivers of a backup; without drivers, list them\n"
+    "  backups     the saved drivers of every backup, as a table\n"
+    "  delete-backups NAME...\n"
+    "              delete backups and their entries in the backup list\n"
+    "\n"
+    "  backup, restore and delete-backups ask their questions on the terminal; --yes or\n"
+    "  --no answers them. Ctrl-C asks whether to stop a backup or restore. --no-pause\n"
+    "  skips the fixed waits after each registry export and import.\n";
 
 }  // namespace
 
@@ -32,6 +44,10 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   const tav::cli::Arguments args(argv + 2, argv + argc);
   if (command == "devices") return tav::cli::RunDevicesCommand(args);
+  if (command == "backup") return tav::cli::RunBackupCommand(args);
+  if (command == "restore") return tav::cli::RunRestoreCommand(args);
+  if (command == "backups") return tav::cli::RunBackupsCommand(args);
+  if (command == "delete-backups") return tav::cli::RunDeleteBackupsCommand(args);
   if (command == "scan") return tav::cli::RunScanCommand(args);
   if (command == "update") return tav::cli::RunUpdateCommand(args);
   if (command == "list") return tav::cli::RunListCommand(args);

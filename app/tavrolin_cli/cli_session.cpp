@@ -38,6 +38,10 @@ bool CliSession::Interrupted() {
   return InterruptRequested();
 }
 
+bool CliSession::TakeInterrupt() {
+  return TakeInterruptRequest();
+}
+
 std::string CliSession::LogPath() const {
   return GetFolders().core_work + "program.log";
 }

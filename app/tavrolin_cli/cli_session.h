@@ -16,6 +16,9 @@ class CliSession {
 
   // Set by Ctrl-C or a termination signal.
   static bool Interrupted();
+  // Whether Ctrl-C was pressed since the last call (a run that asks before
+  // it stops takes each press once).
+  static bool TakeInterrupt();
   // Where the program's log is, as a Windows path.
   std::string LogPath() const;
 };

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/files/drive_limits.h"
 #include "vpc/files/path_map.h"
 #include "vpc/files/wildcard_match.h"
 #include "vpc/processes/current_directory.h"
@@ -20,11 +23,39 @@ namespace tav::platform {
 
 namespace {
 
+using vpc::DriveRefusal;
 using vpc::MappedPath;
 using vpc::NativeFromWindows;
 
 void SetError(int32_t* error, int32_t code) {
   if (error) *error = code;
+}
+
+// A change the drive does not take (write-protected, full) fails with its
+// error before anything is changed.
+bool Refused(const std::string& native, uint64_t growth, int32_t* error) {
+  const int32_t refusal = DriveRefusal(native, growth);
+  if (refusal == win_error::kSuccess) return false;
+  SetError(error, refusal);
+  return true;
+}
+
+// The host path of an open file, for the drive it lies on.
+std::string PathOfDescriptor(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t n = readlink(link, target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+// Whether the drive of an open file takes it growing to new_end bytes.
+bool GrowthRefused(int fd, uint64_t new_end, int32_t* error) {
+  if (!vpc::AnyDriveLimited()) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  return Refused(PathOfDescriptor(fd), new_end > size ? new_end - size : 0, error);
 }
 
 int32_t FromErrno(int e, bool creating = false) {
@@ -163,6 +194,7 @@ bool SetFileAttributes(std::string_view path, uint32_t attributes, int32_t* erro
     return false;
   }
   if (S_ISLNK(st.st_mode)) return true;
+  if (Refused(native, 0, error)) return false;
   mode_t mode = st.st_mode & 07777;
   if (attributes & file_attr::kReadOnly) {
     mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
@@ -197,6 +229,7 @@ bool DeleteFile(std::string_view path, int32_t* error) {
     SetError(error, win_error::kAccessDenied);
     return false;
   }
+  if (Refused(native, 0, error)) return false;
   if (!S_ISLNK(st.st_mode)) {
     if ((st.st_mode & S_IWUSR) == 0) {
       SetError(error, win_error::kAccessDenied);
@@ -221,6 +254,7 @@ bool RemoveDirectory(std::string_view path, int32_t* error) {
     SetError(error, native.empty() ? win_error::kPathNotFound : MissingError(native));
     return false;
   }
+  if (Refused(native, 0, error)) return false;
   // A folder link (a reparse point) is removed as a folder, its target stays.
   const int rc = S_ISLNK(st.st_mode) ? unlink(native.c_str()) : rmdir(native.c_str());
   if (rc != 0) {
@@ -236,6 +270,7 @@ bool CreateDirectory(std::string_view path, int32_t* error) {
     SetError(error, win_error::kPathNotFound);
     return false;
   }
+  if (Refused(native, 0, error)) return false;
   if (mkdir(native.c_str(), 0755) != 0) {
     SetError(error, errno == ENOENT ? win_error::kPathNotFound : FromErrno(errno, true));
     return false;
@@ -255,6 +290,13 @@ bool MoveFile(std::string_view from, std::string_view to, bool replace_existing,
   if (dst.empty()) {
     SetError(error, win_error::kPathNotFound);
     return false;
+  }
+  // Between drives the file is copied: the target's drive takes its size.
+  if (vpc::AnyDriveLimited()) {
+    const uint64_t moved = vpc::OnSameDrive(src, dst) || lstat(src.c_str(), &st) != 0
+                               ? 0
+                               : static_cast<uint64_t>(st.st_size);
+    if (Refused(src, 0, error) || Refused(dst, moved, error)) return false;
   }
   struct stat target;
   if (to_mapped.last != MappedPath::kMissing && lstat(dst.c_str(), &target) == 0) {
@@ -294,9 +336,14 @@ bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists, i
   std::vector<char> buffer(1 << 16);
   for (;;) {
     size_t got = 0;
-    if (!in.Read(buffer.data(), buffer.size(), &got, error)) return false;
+    if (!in.Read(buffer.data(), buffer.size(), &got, error) ||
+        (got > 0 && !out.Write(buffer.data(), got, error))) {
+      // A copy that could not be finished is not left behind.
+      out.Close();
+      DeleteFile(to);
+      return false;
+    }
     if (got == 0) break;
-    if (!out.Write(buffer.data(), got, error)) return false;
   }
   out.Close();
   uint64_t created = 0, written = 0;
@@ -334,50 +381,98 @@ bool SplitPattern(std::string_view pattern, std::string* folder, std::string* ma
 
 }  // namespace
 
+namespace {
+
+// A folder's entries that match a pattern, in NTFS's name order.
+class FolderListing {
+ public:
+  struct Entry {
+    std::string folded;  // the sort key, made once per name
+    std::string name;
+    unsigned char type;  // d_type
+  };
+
+  ~FolderListing() {
+    if (dir_) closedir(dir_);
+  }
+
+  bool Read(std::string_view pattern, int32_t* error) {
+    std::string folder, mask;
+    if (!SplitPattern(pattern, &folder, &mask)) {
+      SetError(error, win_error::kPathNotFound);
+      return false;
+    }
+    native_ = NativeFromWindows(folder);
+    dir_ = native_.empty() ? nullptr : opendir(native_.c_str());
+    if (!dir_) {
+      SetError(error, win_error::kPathNotFound);
+      return false;
+    }
+    // "C:\dir\" names no file: FindFirstFile fails on a trailing separator.
+    if (mask.empty()) {
+      SetError(error, win_error::kFileNotFound);
+      return false;
+    }
+    // The root of a drive has no "." and ".." entries on Windows.
+    const bool drive_root = folder.size() == 3;
+    while (dirent* entry = readdir(dir_)) {
+      const std::string_view name = entry->d_name;
+      if (drive_root && (name == "." || name == "..")) continue;
+      if (!vpc::MatchesFilePattern(mask, name)) continue;
+      entries_.push_back({FoldCase(name), std::string(name), entry->d_type});
+    }
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
+    return true;
+  }
+
+  const std::vector<Entry>& entries() const { return entries_; }
+  const std::string& native() const { return native_; }
+  // Entries are looked at relative to the open folder: no path walk per file.
+  bool Stat(const Entry& entry, struct stat* st) const {
+    return fstatat(dirfd(dir_), entry.name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+
+ private:
+  std::string native_;
+  DIR* dir_ = nullptr;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
 bool FindFiles(std::string_view pattern, std::vector<FindData>* found, int32_t* error) {
   found->clear();
-  std::string folder, mask;
-  if (!SplitPattern(pattern, &folder, &mask)) {
-    SetError(error, win_error::kPathNotFound);
-    return false;
-  }
-  const std::string native = NativeFromWindows(folder);
-  DIR* dir = native.empty() ? nullptr : opendir(native.c_str());
-  if (!dir) {
-    SetError(error, win_error::kPathNotFound);
-    return false;
-  }
-  // "C:\dir\" names no file: FindFirstFile fails on a trailing separator.
-  if (mask.empty()) {
-    closedir(dir);
-    SetError(error, win_error::kFileNotFound);
-    return false;
-  }
-  // The root of a drive has no "." and ".." entries on Windows.
-  const bool drive_root = folder.size() == 3;
-  std::vector<std::string> names;
-  while (dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (drive_root && (name == "." || name == ".."))
-      continue;
-    names.emplace_back(name);
-  }
-  closedir(dir);
-  // NTFS lists a folder in name order; the drive folders follow that.
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return FoldCase(a) < FoldCase(b); });
-  for (const std::string& name : names) {
-    if (!vpc::MatchesFilePattern(mask, name))
-      continue;
-    const std::string child = native + "/" + name;
+  FolderListing listing;
+  if (!listing.Read(pattern, error)) return false;
+  for (const FolderListing::Entry& entry : listing.entries()) {
     struct stat st;
-    if (lstat(child.c_str(), &st) != 0) continue;
+    if (!listing.Stat(entry, &st)) continue;
     FindData data;
-    data.name = name;
-    data.attributes = AttributesOf(child, st);
+    data.name = entry.name;
+    // Only a link needs its own path (for its target's kind).
+    data.attributes = AttributesOf(
+        S_ISLNK(st.st_mode) ? listing.native() + "/" + entry.name : listing.native(), st);
     data.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     data.last_write_time = ToFileTime(st.st_mtim);
     found->push_back(std::move(data));
+  }
+  return true;
+}
+
+bool FindFileNames(std::string_view pattern, std::vector<FoundName>* found, int32_t* error) {
+  found->clear();
+  FolderListing listing;
+  if (!listing.Read(pattern, error)) return false;
+  for (const FolderListing::Entry& entry : listing.entries()) {
+    bool is_directory = entry.type == DT_DIR;
+    if (entry.type == DT_UNKNOWN || entry.type == DT_LNK) {
+      struct stat st;
+      const std::string path = listing.native() + "/" + entry.name;
+      if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) continue;
+      is_directory = S_ISDIR(st.st_mode);
+    }
+    found->push_back({entry.name, is_directory});
   }
   return true;
 }
@@ -405,6 +500,7 @@ bool SetLastWriteTime(std::string_view path, uint64_t last_write, int32_t* error
   timespec times[2];
   times[0].tv_nsec = UTIME_OMIT;
   times[1] = FromFileTime(last_write);
+  if (!native.empty() && Refused(native, 0, error)) return false;
   if (native.empty() || utimensat(AT_FDCWD, native.c_str(), times, 0) != 0) {
     SetError(error, native.empty() ? win_error::kPathNotFound : FromErrno(errno));
     return false;
@@ -475,6 +571,7 @@ bool File::Open(std::string_view path, uint32_t access, uint32_t share, Disposit
     SetError(error, win_error::kAccessDenied);
     return false;
   }
+  if ((access & kWrite) && Refused(native, 0, error)) return false;
   // A writer also gets read access underneath: the share-mode locks below are
   // read locks, which need a readable descriptor.
   int flags = O_CLOEXEC | ((access & kWrite) ? O_RDWR : O_RDONLY);
@@ -576,6 +673,10 @@ bool File::Write(const void* data, size_t size, int32_t* error) {
     SetError(error, win_error::kInvalidHandle);
     return false;
   }
+  if (vpc::AnyDriveLimited()) {
+    const off_t pos = lseek(fd_, 0, SEEK_CUR);
+    if (pos >= 0 && GrowthRefused(fd_, static_cast<uint64_t>(pos) + size, error)) return false;
+  }
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t put = ::write(fd_, p, size);
@@ -611,6 +712,7 @@ bool File::SetEndOfFile(int32_t* error) {
     return false;
   }
   const off_t pos = lseek(fd_, 0, SEEK_CUR);
+  if (pos >= 0 && GrowthRefused(fd_, static_cast<uint64_t>(pos), error)) return false;
   if (pos < 0 || ftruncate(fd_, pos) != 0) {
     SetError(error, win_error::kAccessDenied);
     return false;

@@ -11,6 +11,10 @@ bool IsStdoutTerminal() {
   return isatty(STDOUT_FILENO) != 0;
 }
 
+bool CanAskOnTerminal() {
+  return isatty(STDIN_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
+}
+
 size_t TerminalColumns() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)

@@ -461,5 +461,17 @@ TEST_F(ZipWriteTest, ZippedFolderExtractsToTheSameFiles) {
   EXPECT_EQ(Read("C:\\Out\\Copy\\Pack\\x64\\a.sys"), Read("C:\\Drivers\\Pack\\x64\\a.sys"));
 }
 
+// The archive is written through the system's file calls: on a drive that
+// has no room for it the zip fails and leaves nothing behind.
+TEST(ZipFullDriveTest, AnArchiveThatDoesNotFitFailsAndIsRemoved) {
+  testing::ProgramMachine machine(
+      {{"drives", {{{"letter", "C"}}, {{"letter", "F"}, {"size", 32 * 1024}}}}});
+  machine.pc().WriteFile("C:\\Drivers\\Pack\\a.sys", Noise(100000, 9));
+  EXPECT_FALSE(ZipDirectory("C:\\Drivers\\Pack", "F:\\pack.zip"));
+  EXPECT_FALSE(platform::FileExists("F:\\pack.zip"));
+  EXPECT_EQ(testing::ProgramMachine::CountLines("There is not enough space on the disk."), 1u)
+      << testing::ProgramMachine::AllLines();
+}
+
 }  // namespace
 }  // namespace tav

@@ -137,12 +137,13 @@ TEST_F(InfFileListTest, AFileCopiedTwiceIsListedOnceAndTheLastLineCounts) {
 
 TEST_F(InfFileListTest, IncludeAndNeedsFollowOtherInfsInEveryCombination) {
   Inf("vendor.inf",
-      "[Install.NT]\nInclude = machine.inf, usb.inf\nNeeds = Base.Install, Extra.Install\n"
+      "[Install.NT]\nInclude = machine.inf, extras.inf\nNeeds = Base.Install, Extra.Install\n"
       "CopyFiles = Own.Copy\n[DestinationDirs]\nDefaultDestDir = 12\n[Own.Copy]\nown.sys\n");
   Inf("machine.inf",
       "[Base.Install]\nCopyFiles=Base.Copy\n[DestinationDirs]\nDefaultDestDir=11\n"
       "[Base.Copy]\nbase.dll\n");
-  pc_.WriteFile("C:\\Windows\\system32\\usb.inf",
+  // Not in the "inf" folder, so found in system32.
+  pc_.WriteFile("C:\\Windows\\system32\\extras.inf",
                 "[Extra.Install]\nCopyFiles=Extra.Copy\n[DestinationDirs]\nDefaultDestDir=10\n"
                 "[Extra.Copy]\nextra.exe\n");
   Inf("onlyinclude.inf",

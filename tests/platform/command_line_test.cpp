@@ -31,7 +31,9 @@ TEST(CommandLineTest, LinesSplitAsCommandLineToArgvWSplitsThem) {
       {"prog \"\"\"a\"\"\"", {"prog", "\"a\""}},
       {"prog \"\"", {"prog", ""}},
       {"prog a\"\"b", {"prog", "ab"}},
-      {"   prog   a   ", {"prog", "a"}},
+      // Leading blanks make the program name empty, the rest arguments.
+      {"   prog   a   ", {"", "prog", "a"}},
+      {" /s \"C:\\x.reg\"", {"", "/s", "C:\\x.reg"}},
       {"prog\ta\t\"b\tc\"", {"prog", "a", "b\tc"}},
       {"\"prog\"x y", {"prog", "x", "y"}},
       {"C:\\dir\\prog.exe \"C:\\x y\\\"", {"C:\\dir\\prog.exe", "C:\\x y\""}},

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,35 @@ TEST_F(FindFilesTest, AMissingFolderFailsAndNoMatchIsAnEmptySuccess) {
   EXPECT_EQ(error, win_error::kFileNotFound);
   EXPECT_TRUE(FindFiles("C:\\Drivers\\*.none", &found, &error));
   EXPECT_TRUE(found.empty());
+}
+
+// The names-only listing gives the same entries in the same order, each
+// with its kind; a link to a folder is a folder.
+TEST_F(FindFilesTest, NamesAndKindsListAsTheFullListingDoes) {
+  std::filesystem::create_directory_symlink(pc_.Host("C:\\Drivers\\Sub"),
+                                            pc_.Host("C:\\Drivers\\Linked"));
+  for (const char* pattern :
+       {"C:\\Drivers\\*.*", "C:\\drivers\\*.DUL", "C:\\*", "C:\\Drivers\\*."}) {
+    std::vector<FindData> full;
+    std::vector<FoundName> names;
+    ASSERT_TRUE(FindFiles(pattern, &full)) << pattern;
+    ASSERT_TRUE(FindFileNames(pattern, &names)) << pattern;
+    ASSERT_EQ(names.size(), full.size()) << pattern;
+    for (size_t i = 0; i < full.size(); ++i) {
+      EXPECT_EQ(names[i].name, full[i].name) << pattern;
+      EXPECT_EQ(names[i].is_directory, (full[i].attributes & file_attr::kDirectory) != 0)
+          << pattern << " " << full[i].name;
+    }
+  }
+  std::vector<FoundName> names;
+  ASSERT_TRUE(FindFileNames("C:\\Drivers\\L*", &names));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(names[0].is_directory);
+  int32_t error = 0;
+  EXPECT_FALSE(FindFileNames("C:\\NoSuchFolder\\*.*", &names, &error));
+  EXPECT_EQ(error, win_error::kPathNotFound);
+  EXPECT_FALSE(FindFileNames("C:\\Drivers\\", &names, &error));
+  EXPECT_EQ(error, win_error::kFileNotFound);
 }
 
 }  // namespace

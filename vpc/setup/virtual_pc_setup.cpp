@@ -11,6 +11,7 @@
 #include "vpc/machine_transaction.h"
 #include "vpc/registry/registry_json.h"
 #include "vpc/registry/registry_store.h"
+#include "vpc/setup/driver_files.h"
 
 namespace tav::vpc {
 
@@ -169,6 +170,16 @@ bool WriteProductFiles(const VirtualPc& pc, std::string* error) {
                    error);
 }
 
+// The installed drivers' INFs and files, as Windows left them.
+bool WriteDriverFiles(const VirtualPc& pc, std::string* error) {
+  const MachineFacts& f = pc.facts();
+  for (const auto& [path, content] : DriverFilesOf(pc.profile(), f.windows_dir, f.is_64bit)) {
+    if (!WriteFile(HostOf(pc, path), content, error))
+      return false;
+  }
+  return true;
+}
+
 // The PC has been running for the profile's uptime when it is made.
 void SetBootTime(VirtualPc* pc) {
   const auto os = pc->profile().value("os", nlohmann::json::object());
@@ -187,7 +198,8 @@ bool SetUpNewMachine(VirtualPc* pc, std::string* error) {
     return false;
   }
   SeedRegistry(pc);
-  if (!ImportDeviceProfile(pc, pc->profile(), error)) return false;
+  if (!ImportDeviceProfile(pc, pc->profile(), error) || !WriteDriverFiles(*pc, error))
+    return false;
   if (auto it = pc->profile().find("registry"); it != pc->profile().end()) {
     if (!ApplyRegistryList(pc, *it, error)) return false;
   }
