@@ -50,11 +50,13 @@ double BareReads() {
   set.CreateForAllDevices();
   for (uint32_t i = 0;; ++i) {
     tav::platform::DeviceInfoData element;
-    if (!set.EnumDeviceInfo(i, &element)) break;
+    if (!set.EnumDeviceInfo(i, &element))
+      break;
     std::string id;
     set.GetDeviceInstanceId(element, &id);
     tav::platform::PropertyValue value;
-    for (uint32_t p = 0; p <= 0x22; ++p) set.GetDeviceRegistryProperty(element, p, &value);
+    for (uint32_t p = 0; p <= 0x22; ++p)
+      set.GetDeviceRegistryProperty(element, p, &value);
     uint32_t status = 0, problem = 0;
     tav::platform::GetDevNodeStatus(element.dev_inst, &status, &problem);
   }
@@ -66,7 +68,8 @@ double BareReads() {
 int main() {
   std::printf("building a virtual PC with %d devices...\n", kDevices);
   tav::bench::BenchMachine machine(Profile());
-  if (!machine.ok()) return 1;
+  if (!machine.ok())
+    return 1;
   constexpr int kRuns = 5;
   double list = 0, bare = 0;
   for (int run = 0; run < kRuns; ++run) {
@@ -78,7 +81,7 @@ int main() {
   tav::XLog::Stop();
   std::printf("GenerateDevicesList, %d devices: %.1f ms per list (%.0f devices/s)\n", kDevices,
               list / kRuns * 1000, kDevices / (list / kRuns));
-  std::printf("bare platform reads of the same devices: %.1f ms   ratio %.2f\n", bare / kRuns * 1000,
-              list / bare);
+  std::printf("bare platform reads of the same devices: %.1f ms   ratio %.2f\n",
+              bare / kRuns * 1000, list / bare);
   return 0;
 }

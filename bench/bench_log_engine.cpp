@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_machine.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
-#include "bench/bench_machine.h"
 
 namespace {
 
@@ -46,10 +46,12 @@ double LinesPerSecond(int threads, Call call, const std::function<void()>& finis
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
       const std::string routine = "Bench.Thread" + std::to_string(t);
-      for (int i = 0; i < kLines / threads; ++i) call(routine, std::to_string(i));
+      for (int i = 0; i < kLines / threads; ++i)
+        call(routine, std::to_string(i));
     });
   }
-  for (auto& w : workers) w.join();
+  for (auto& w : workers)
+    w.join();
   finish();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return kLines / seconds;
@@ -62,7 +64,8 @@ std::pair<double, double> Percentiles(Call call) {
   const std::string routine = "Bench.Latency";
   std::vector<std::string> messages;
   messages.reserve(kLines);
-  for (int i = 0; i < kLines; ++i) messages.push_back(std::to_string(i));
+  for (int i = 0; i < kLines; ++i)
+    messages.push_back(std::to_string(i));
   for (int i = 0; i < kLines; ++i) {
     const auto t0 = Clock::now();
     call(routine, messages[static_cast<size_t>(i)]);
@@ -82,7 +85,8 @@ void RestartLog() {
 
 int main() {
   tav::bench::BenchMachine machine;
-  if (!machine.ok()) return 1;
+  if (!machine.ok())
+    return 1;
   tav::MainThread::Init();
   auto xlog = [](const std::string& r, const std::string& m) { tav::XLog::Log(r, m); };
 
@@ -93,18 +97,20 @@ int main() {
     PlainQueue plain;
     const double base = LinesPerSecond(
         threads, [&](const std::string& r, const std::string& m) { plain.Log(r, m); }, [] {});
-    std::printf("  %d thread(s): XLog %.2f M lines/s (to disk)   plain queue %.2f M lines/s "
-                "(memory only)   ratio %.2f\n",
-                threads, ours / 1e6, base / 1e6, ours / base);
+    std::printf(
+        "  %d thread(s): XLog %.2f M lines/s (to disk)   plain queue %.2f M lines/s "
+        "(memory only)   ratio %.2f\n",
+        threads, ours / 1e6, base / 1e6, ours / base);
   }
   RestartLog();
   const auto [p50, p99] = Percentiles(xlog);
   PlainQueue plain;
   const auto [b50, b99] =
       Percentiles([&](const std::string& r, const std::string& m) { plain.Log(r, m); });
-  std::printf("  one call: XLog p50 %.0f ns, p99 %.0f ns   plain queue p50 %.0f ns, p99 %.0f ns   "
-              "p99 ratio %.2f\n",
-              p50, p99, b50, b99, p99 / b99);
+  std::printf(
+      "  one call: XLog p50 %.0f ns, p99 %.0f ns   plain queue p50 %.0f ns, p99 %.0f ns   "
+      "p99 ratio %.2f\n",
+      p50, p99, b50, b99, p99 / b99);
   std::printf("  goals: >= 1 M lines/s, p99 < 1000 ns: %s\n",
               p99 < 1000 ? "p99 met" : "p99 NOT met");
   tav::XLog::Stop();

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "core/folders.h"
 #include "core/core_params.h"
+#include "core/folders.h"
 #include "core/main_thread.h"
 #include "platform/file_system.h"
 #include "tests/support/pc_setup.h"

@@ -25,8 +25,11 @@ using ArchiveProgress = std::function<bool(bool is_total, uint64_t value)>;
 // settle_ms before it returns (readers such as antivirus programs often
 // hold fresh files for a moment); a caller that waits on its own passes 0.
 inline constexpr uint32_t kUnZipSettleMs = 1000;
-bool UnZipFile(std::string_view archive, std::string_view dest, const ArchiveProgress& progress,
-               bool is_retry = false, uint32_t settle_ms = kUnZipSettleMs);
+bool UnZipFile(std::string_view archive,
+               std::string_view dest,
+               const ArchiveProgress& progress,
+               bool is_retry = false,
+               uint32_t settle_ms = kUnZipSettleMs);
 
 // Zips the listed files that exist, each under its bare name, at compression
 // level 5. False, leaving an existing archive alone, when none exists.

@@ -7,7 +7,8 @@ DateTime BuildStampDate() {
   const std::string_view s = kBuildStamp;
   auto number = [&](size_t at, size_t length) {
     int value = 0;
-    for (size_t i = at; i < at + length; ++i) value = value * 10 + (s[i] - '0');
+    for (size_t i = at; i < at + length; ++i)
+      value = value * 10 + (s[i] - '0');
     return value;
   };
   DateParts parts;

@@ -10,8 +10,10 @@ namespace tav {
 // start line, the presence checks of "stub64.exe" and "7z.dll", the device
 // API, the privileges, the after-reboot check and the pending statistics.
 // Everything after the log start runs once per process.
-void CoreInit(std::string_view product_name, std::string_view work_override,
-              std::string_view drivers_override, bool send_statistics);
+void CoreInit(std::string_view product_name,
+              std::string_view work_override,
+              std::string_view drivers_override,
+              bool send_statistics);
 
 // The stop line, the stopping flag, the final log flush; then the main
 // thread stops serving workers' calls and the workers are waited for

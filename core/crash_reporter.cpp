@@ -31,7 +31,8 @@ CrashReporting& State() {
 
 std::string Describe(std::exception_ptr error) {
   try {
-    if (error) std::rethrow_exception(error);
+    if (error)
+      std::rethrow_exception(error);
   } catch (const std::exception& e) {
     return std::string("std::exception: ") + e.what();
   } catch (...) {
@@ -50,15 +51,21 @@ CrashReportingOptions ConfigureCrashReporting() {
   return options;
 }
 
-bool CrashReportingEnabled() { return State().enabled; }
+bool CrashReportingEnabled() {
+  return State().enabled;
+}
 
-void ResetCrashReporting() { State().enabled = true; }
+void ResetCrashReporting() {
+  State().enabled = true;
+}
 
 std::string ReportThreadException(std::string_view thread_name, std::exception_ptr error) {
-  if (!State().enabled) return {};
+  if (!State().enabled)
+    return {};
   std::lock_guard<std::mutex> lock(State().report_mutex);
   const std::string folder = GetFolders().core_work;
-  if (folder.empty()) return {};
+  if (folder.empty())
+    return {};
   XLog::SetCrashReportMode(true);
   XLog::Flush();
   CreateWorkFileArchive(folder, kCrashArchiveFile);
@@ -74,8 +81,10 @@ std::string ReportThreadException(std::string_view thread_name, std::exception_p
   text += "exception   : " + Describe(error) + "\r\n";
   text += "os          : " + std::to_string(version.major) + "." + std::to_string(version.minor) +
           "." + std::to_string(version.build) + " " + version.csd_version + "\r\n";
-  text += "attachments : Devices.ini, DevicesPlus.ini, Scan.ini, program.log, "
-          "program_error.log, " + std::string(kCrashArchiveFile) + "\r\n";
+  text +=
+      "attachments : Devices.ini, DevicesPlus.ini, Scan.ini, program.log, "
+      "program_error.log, " +
+      std::string(kCrashArchiveFile) + "\r\n";
   const std::string path = folder + std::string(kCrashReportFile);
   platform::File file;
   if (!file.Open(path, platform::File::kWrite, platform::File::kShareRead,

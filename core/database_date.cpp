@@ -11,7 +11,8 @@ DateTime DatabaseDate() {
   for (const char* name : {"Drivers32.db", "Drivers64.db"}) {
     const std::string path = GetFolders().core_work + name;
     DateTime time = 0;
-    if (platform::FileExists(path) && XFile::GetFileModifiedTime(path, &time)) return DatePart(time);
+    if (platform::FileExists(path) && XFile::GetFileModifiedTime(path, &time))
+      return DatePart(time);
   }
   return Now();
 }

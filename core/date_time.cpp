@@ -16,7 +16,9 @@ int64_t DaysSinceEpoch(int64_t y, int m, int d) {
   return era * 146097 + doe - 719468 + 25569;  // 25569 = 1970-01-01 as a date value
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -28,8 +30,7 @@ int DaysInMonth(int y, int m) {
 bool TryEncodeDateTime(const DateParts& p, DateTime* value) {
   if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 ||
       p.day > DaysInMonth(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 ||
-      p.minute > 59 || p.second < 0 || p.second > 59 || p.millisecond < 0 ||
-      p.millisecond > 999) {
+      p.minute > 59 || p.second < 0 || p.second > 59 || p.millisecond < 0 || p.millisecond > 999) {
     return false;
   }
   const double days = static_cast<double>(DaysSinceEpoch(p.year, p.month, p.day));
@@ -47,7 +48,8 @@ DateParts DecodeDateTime(DateTime value) {
   const int64_t total_ms = std::llround(std::fabs(value) * kMillisecondsPerDay);
   int64_t days = total_ms / 86400000;
   int64_t ms_of_day = total_ms % 86400000;
-  if (value < 0) days = -days;
+  if (value < 0)
+    days = -days;
   int64_t z = days - 25569 + 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const int64_t doe = z - era * 146097;
@@ -76,14 +78,21 @@ DateTime SystemTimeToDateTime(const platform::SystemTime& t) {
   return value;
 }
 
-DateTime Now() { return SystemTimeToDateTime(platform::GetLocalTime()); }
+DateTime Now() {
+  return SystemTimeToDateTime(platform::GetLocalTime());
+}
 
-DateTime Today() { return DatePart(Now()); }
+DateTime Today() {
+  return DatePart(Now());
+}
 
-DateTime DatePart(DateTime value) { return std::trunc(value); }
+DateTime DatePart(DateTime value) {
+  return std::trunc(value);
+}
 
 DateTime FileTimeToDateTime(uint64_t file_time) {
-  if (file_time == 0) return 0;
+  if (file_time == 0)
+    return 0;
   uint64_t local = 0;
   platform::SystemTime st;
   if (!platform::FileTimeToLocalFileTime(file_time, &local) ||
@@ -104,7 +113,8 @@ uint64_t DateTimeToFileTime(DateTime value) {
   st.second = static_cast<uint16_t>(p.second);
   st.milliseconds = static_cast<uint16_t>(p.millisecond);
   uint64_t local = 0, utc = 0;
-  if (!platform::SystemTimeToFileTime(st, &local) || !platform::LocalFileTimeToFileTime(local, &utc)) {
+  if (!platform::SystemTimeToFileTime(st, &local) ||
+      !platform::LocalFileTimeToFileTime(local, &utc)) {
     return 0;
   }
   return utc;

@@ -20,7 +20,7 @@ bool TryEncodeDateTime(const DateParts& parts, DateTime* value);
 DateParts DecodeDateTime(DateTime value);
 int DayOfWeek(DateTime value);  // 1 = Sunday, as the framework counts
 
-DateTime Now();   // local
+DateTime Now();    // local
 DateTime Today();  // local, time 0
 DateTime DatePart(DateTime value);
 

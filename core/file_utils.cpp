@@ -3,8 +3,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/format_settings.h"
 #include "core/drive_map.h"
+#include "core/format_settings.h"
 #include "core/log_engine.h"
 #include "core/text_utils.h"
 #include "platform/clock.h"
@@ -19,7 +19,8 @@ namespace {
 
 // A failed deletion of a folder link is tried again as a folder removal.
 bool DeleteOne(const std::string& path, int32_t* error) {
-  if (platform::DeleteFile(path, error)) return true;
+  if (platform::DeleteFile(path, error))
+    return true;
   const uint32_t attrs = platform::GetFileAttributes(path);
   if (attrs != platform::file_attr::kInvalid && (attrs & platform::file_attr::kDirectory) &&
       (attrs & platform::file_attr::kReparsePoint)) {
@@ -38,7 +39,6 @@ bool Exists(const std::string& path) {
   return platform::GetFileAttributes(path) != platform::file_attr::kInvalid;
 }
 
-
 }  // namespace
 
 void DeleteFolderRecursive(std::string_view folder, const std::function<void()>& before_each_file) {
@@ -46,14 +46,16 @@ void DeleteFolderRecursive(std::string_view folder, const std::function<void()>&
   std::vector<platform::FindData> entries;
   platform::FindFiles(base + "*.*", &entries);
   for (const platform::FindData& e : entries) {
-    if (e.name == "." || e.name == "..") continue;
+    if (e.name == "." || e.name == "..")
+      continue;
     const std::string path = base + e.name;
     if ((e.attributes & platform::file_attr::kDirectory) &&
         !(e.attributes & platform::file_attr::kReparsePoint)) {
       DeleteFolderRecursive(path, before_each_file);
       continue;
     }
-    if (before_each_file) before_each_file();
+    if (before_each_file)
+      before_each_file();
     platform::SetFileAttributes(path, platform::file_attr::kArchive);
     int32_t error = 0;
     DeleteOne(path, &error);
@@ -64,14 +66,17 @@ void DeleteFolderRecursive(std::string_view folder, const std::function<void()>&
 bool XFile::DeleteFile(std::string_view path_view) {
   const std::string path(path_view);
   const uint32_t attrs = platform::GetFileAttributes(path);
-  if (attrs == platform::file_attr::kInvalid) return true;
+  if (attrs == platform::file_attr::kInvalid)
+    return true;
   if ((attrs & platform::file_attr::kDirectory) && !(attrs & platform::file_attr::kReparsePoint)) {
     DeleteFolderRecursive(path);
-    if (!Exists(path)) return true;
+    if (!Exists(path))
+      return true;
     return RenameAside(ExcludeTrailingBackslash(path));
   }
   int32_t error = 0;
-  if (DeleteOne(path, &error) || !Exists(path)) return true;
+  if (DeleteOne(path, &error) || !Exists(path))
+    return true;
   return RenameAside(path);
 }
 
@@ -83,18 +88,22 @@ bool XFile::DeleteFolder(std::string_view folder) {
   }
   const int32_t result = platform::ShellDeleteTree(ExcludeTrailingBackslash(folder));
   if (result != 0 && result != 5 && result != 32) {
-    XLog::Error("XFile.DeleteFolder", "SHFileOperation fail: " + IntToHex(static_cast<uint32_t>(result), 6),
-                0, "Path=" + std::string(folder));
+    XLog::Error("XFile.DeleteFolder",
+                "SHFileOperation fail: " + IntToHex(static_cast<uint32_t>(result), 6), 0,
+                "Path=" + std::string(folder));
   }
   return result == 0;
 }
 
 bool XFile::ForceDirectories(std::string_view folder) {
   const std::string path = ExcludeTrailingBackslash(platform::GetFullPathName(folder));
-  if (path.size() < 3) return platform::DirectoryExists(path + "\\");
-  if (platform::DirectoryExists(path)) return true;
+  if (path.size() < 3)
+    return platform::DirectoryExists(path + "\\");
+  if (platform::DirectoryExists(path))
+    return true;
   const std::string parent = ExcludeTrailingBackslash(ExtractFilePath(path));
-  if (parent.size() >= 2 && parent != path && !ForceDirectories(parent)) return false;
+  if (parent.size() >= 2 && parent != path && !ForceDirectories(parent))
+    return false;
   return platform::CreateDirectory(path) || platform::DirectoryExists(path);
 }
 
@@ -151,13 +160,15 @@ bool XFile::WriteLnW(platform::File& file, std::string_view text) {
 void XFile::LogicalDriveStringsInit() {
   const std::vector<std::string> drives = platform::GetLogicalDrives();
   size_t length = 0;
-  for (const std::string& d : drives) length += d.size() + 1;
+  for (const std::string& d : drives)
+    length += d.size() + 1;
   if (length < 4 || length >= 260) {
     XLog::Error("XFile.LogicalDriveStringsInit", "GetLogicalDriveStrings fail", 0,
                 std::to_string(length));
     return;
   }
-  if (DriveMap::IsBuiltFrom(drives)) return;
+  if (DriveMap::IsBuiltFrom(drives))
+    return;
   std::vector<DriveMapEntry> entries;
   for (const std::string& d : drives) {
     const std::string drive = d.substr(0, 2);
@@ -167,13 +178,15 @@ void XFile::LogicalDriveStringsInit() {
       XLog::Error("XFile.LogicalDriveStringsInit", "QueryDosDevice fail", error, drive);
       continue;
     }
-    if (entries.size() < 34) entries.push_back({drive, ToLowerAscii(device) + "\\"});
+    if (entries.size() < 34)
+      entries.push_back({drive, ToLowerAscii(device) + "\\"});
   }
   DriveMap::Store(drives, std::move(entries));
 }
 
 std::string XFile::ExpandRawPath(std::string_view native_path) {
-  if (DriveMap::Count() < 0) LogicalDriveStringsInit();
+  if (DriveMap::Count() < 0)
+    LogicalDriveStringsInit();
   const std::string input(native_path);
   const std::string lower = ToLowerAscii(input);
   std::string result;
@@ -192,7 +205,8 @@ std::string XFile::ExpandRawPath(std::string_view native_path) {
       const size_t slash = input.find('\\', kVolume.size());
       if (slash != std::string::npos) {
         const std::string candidate = "c:\\" + input.substr(slash + 1);
-        if (platform::FileExists(candidate)) result = candidate;
+        if (platform::FileExists(candidate))
+          result = candidate;
       }
     }
   }
@@ -218,18 +232,21 @@ bool XFile::FileExistsNoRedirect(std::string_view path) {
 void* XFile::DisableWow64Redirection() {
   void* saved = nullptr;
   bool wow64 = false;
-  if (platform::IsWow64Process(&wow64) && wow64) platform::DisableWow64FsRedirection(&saved);
+  if (platform::IsWow64Process(&wow64) && wow64)
+    platform::DisableWow64FsRedirection(&saved);
   return saved;
 }
 
 void XFile::RevertWow64Redirection(void* saved) {
   bool wow64 = false;
-  if (platform::IsWow64Process(&wow64) && wow64) platform::RevertWow64FsRedirection(saved);
+  if (platform::IsWow64Process(&wow64) && wow64)
+    platform::RevertWow64FsRedirection(saved);
 }
 
 bool XFile::GetFileModifiedTime(std::string_view path, DateTime* time) {
   uint64_t created = 0, written = 0;
-  if (!platform::GetFileTimes(path, &created, &written)) return false;
+  if (!platform::GetFileTimes(path, &created, &written))
+    return false;
   *time = FileTimeToDateTime(written);
   return true;
 }
@@ -239,34 +256,43 @@ DateTime XFile::ExeFileTime() {
   return GetFileModifiedTime(platform::GetModuleFileName(), &time) ? time : 0;
 }
 
-void ReadMultiString(platform::RegRoot root, std::string_view key, std::string_view name,
+void ReadMultiString(platform::RegRoot root,
+                     std::string_view key,
+                     std::string_view name,
                      std::vector<std::string>* list) {
   list->clear();
   platform::RegistryKey k;
-  if (k.Open(root, key, platform::RegAccess::kRead) != 0) return;
+  if (k.Open(root, key, platform::RegAccess::kRead) != 0)
+    return;
   platform::RegValue value;
-  if (k.QueryValue(name, &value) != 0) return;
-  if (value.data.size() > 2048) value.data.resize(2048);
+  if (k.QueryValue(name, &value) != 0)
+    return;
+  if (value.data.size() > 2048)
+    value.data.resize(2048);
   std::u16string current;
   for (size_t i = 0; i + 1 < value.data.size(); i += 2) {
     const char16_t c = static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
     if (c == 0) {
-      if (current.empty()) return;
+      if (current.empty())
+        return;
       list->push_back(Utf16ToUtf8(current));
       current.clear();
     } else {
       current.push_back(c);
     }
   }
-  if (!current.empty()) list->push_back(Utf16ToUtf8(current));
+  if (!current.empty())
+    list->push_back(Utf16ToUtf8(current));
 }
 
 double StrToFloatAny(std::string_view text) {
   TFormatSettings fs = UserFormatSettings();
   double value = 0;
-  if (TryStrToFloat(text, fs, &value)) return value;
+  if (TryStrToFloat(text, fs, &value))
+    return value;
   fs.decimal_separator = text.find(',') == std::string_view::npos ? '.' : ',';
-  if (TryStrToFloat(text, fs, &value)) return value;
+  if (TryStrToFloat(text, fs, &value))
+    return value;
   throw std::invalid_argument("'" + std::string(text) + "' is not a valid floating point value");
 }
 

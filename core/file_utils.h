@@ -50,7 +50,9 @@ class XFile {
 
 // Reads a REG_MULTI_SZ (or any value) as a list of strings: a 2048-byte
 // buffer, strings up to each NUL, stopping at an empty string.
-void ReadMultiString(platform::RegRoot root, std::string_view key, std::string_view name,
+void ReadMultiString(platform::RegRoot root,
+                     std::string_view key,
+                     std::string_view name,
                      std::vector<std::string>* list);
 
 // Converts with the user's decimal separator, then with the other one;

@@ -15,9 +15,9 @@ namespace {
 
 constexpr const char* kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr const char* kLongMonths[] = {"January", "February", "March",     "April",
-                                       "May",     "June",     "July",      "August",
-                                       "September", "October", "November", "December"};
+constexpr const char* kLongMonths[] = {"January",   "February", "March",    "April",
+                                       "May",       "June",     "July",     "August",
+                                       "September", "October",  "November", "December"};
 constexpr const char* kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kLongDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
@@ -30,7 +30,8 @@ std::string Pad(int value, int width) {
 
 size_t RunLength(std::string_view s, size_t i) {
   size_t n = 1;
-  while (i + n < s.size() && AsciiLower(s[i + n]) == AsciiLower(s[i])) ++n;
+  while (i + n < s.size() && AsciiLower(s[i + n]) == AsciiLower(s[i]))
+    ++n;
   return n;
 }
 
@@ -175,21 +176,31 @@ std::string FormatDateTime(std::string_view f, DateTime value, const TFormatSett
         int hour = p.hour;
         if (twelve_hour) {
           hour %= 12;
-          if (hour == 0) hour = 12;
+          if (hour == 0)
+            hour = 12;
         }
         out += n == 1 ? std::to_string(hour) : Pad(hour, 2);
         break;
       }
-      case 'n': out += n == 1 ? std::to_string(p.minute) : Pad(p.minute, 2); break;
-      case 's': out += n == 1 ? std::to_string(p.second) : Pad(p.second, 2); break;
-      case 'z': out += n < 3 ? std::to_string(p.millisecond) : Pad(p.millisecond, 3); break;
+      case 'n':
+        out += n == 1 ? std::to_string(p.minute) : Pad(p.minute, 2);
+        break;
+      case 's':
+        out += n == 1 ? std::to_string(p.second) : Pad(p.second, 2);
+        break;
+      case 'z':
+        out += n < 3 ? std::to_string(p.millisecond) : Pad(p.millisecond, 3);
+        break;
       case 't':
-        out += FormatDateTime(n == 1 ? std::string_view("h:nn AMPM") : fs.long_time_format, value, fs);
+        out +=
+            FormatDateTime(n == 1 ? std::string_view("h:nn AMPM") : fs.long_time_format, value, fs);
         break;
       case 'c':
         out += DateTimeToStr(value, fs);
         break;
-      default: out.append(f.substr(i, n)); break;
+      default:
+        out.append(f.substr(i, n));
+        break;
     }
     last_was_hour = lc == 'h' || (last_was_hour && (lc == ':' || lc == ' '));
     i += n;
@@ -217,7 +228,8 @@ std::string TimeToStr(DateTime value, const TFormatSettings& fs) {
 std::string DateTimeToStr(DateTime value, const TFormatSettings& fs) {
   std::string text = DateToStr(value, fs);
   const double fraction = std::fabs(value - std::trunc(value));
-  if (std::llround(fraction * kMillisecondsPerDay) != 0) text += " " + TimeToStr(value, fs);
+  if (std::llround(fraction * kMillisecondsPerDay) != 0)
+    text += " " + TimeToStr(value, fs);
   return text;
 }
 
@@ -228,7 +240,8 @@ std::string FieldOrder(std::string_view format) {
   std::string order;
   for (char c : format) {
     const char lc = AsciiLower(c);
-    if ((lc == 'd' || lc == 'm' || lc == 'y') && order.find(lc) == std::string::npos) order += lc;
+    if ((lc == 'd' || lc == 'm' || lc == 'y') && order.find(lc) == std::string::npos)
+      order += lc;
   }
   return order.size() == 3 ? order : "mdy";
 }
@@ -241,13 +254,15 @@ bool ParseNumber(std::string_view text, size_t* i, int* value, size_t max_digits
     ++*i;
     ++n;
   }
-  if (*i == start) return false;
+  if (*i == start)
+    return false;
   *value = v;
   return true;
 }
 
 void SkipBlanks(std::string_view text, size_t* i) {
-  while (*i < text.size() && text[*i] == ' ') ++*i;
+  while (*i < text.size() && text[*i] == ' ')
+    ++*i;
 }
 
 bool ParseDate(std::string_view text, size_t* i, const TFormatSettings& fs, DateParts* parts) {
@@ -257,21 +272,28 @@ bool ParseDate(std::string_view text, size_t* i, const TFormatSettings& fs, Date
   for (int k = 0; k < 3; ++k) {
     SkipBlanks(text, i);
     const size_t start = *i;
-    if (!ParseNumber(text, i, &fields[k], 4)) return false;
+    if (!ParseNumber(text, i, &fields[k], 4))
+      return false;
     digits[k] = *i - start;
     if (k < 2) {
       SkipBlanks(text, i);
-      if (*i >= text.size() || text[*i] != fs.date_separator) return false;
+      if (*i >= text.size() || text[*i] != fs.date_separator)
+        return false;
       ++*i;
     }
   }
   for (int k = 0; k < 3; ++k) {
     switch (order[static_cast<size_t>(k)]) {
-      case 'd': parts->day = fields[k]; break;
-      case 'm': parts->month = fields[k]; break;
+      case 'd':
+        parts->day = fields[k];
+        break;
+      case 'm':
+        parts->month = fields[k];
+        break;
       case 'y':
         parts->year = fields[k];
-        if (digits[k] <= 2) parts->year += parts->year < 50 ? 2000 : 1900;
+        if (digits[k] <= 2)
+          parts->year += parts->year < 50 ? 2000 : 1900;
         break;
     }
   }
@@ -280,13 +302,17 @@ bool ParseDate(std::string_view text, size_t* i, const TFormatSettings& fs, Date
 
 bool ParseTime(std::string_view text, size_t* i, const TFormatSettings& fs, DateParts* parts) {
   SkipBlanks(text, i);
-  if (!ParseNumber(text, i, &parts->hour, 2)) return false;
-  if (*i >= text.size() || text[*i] != fs.time_separator) return false;
+  if (!ParseNumber(text, i, &parts->hour, 2))
+    return false;
+  if (*i >= text.size() || text[*i] != fs.time_separator)
+    return false;
   ++*i;
-  if (!ParseNumber(text, i, &parts->minute, 2)) return false;
+  if (!ParseNumber(text, i, &parts->minute, 2))
+    return false;
   if (*i < text.size() && text[*i] == fs.time_separator) {
     ++*i;
-    if (!ParseNumber(text, i, &parts->second, 2)) return false;
+    if (!ParseNumber(text, i, &parts->second, 2))
+      return false;
   }
   SkipBlanks(text, i);
   const std::string_view rest = text.substr(*i);
@@ -298,9 +324,11 @@ bool ParseTime(std::string_view text, size_t* i, const TFormatSettings& fs, Date
     return false;
   };
   if (take(fs.time_pm_string) || take("PM")) {
-    if (parts->hour < 12) parts->hour += 12;
+    if (parts->hour < 12)
+      parts->hour += 12;
   } else if (take(fs.time_am_string) || take("AM")) {
-    if (parts->hour == 12) parts->hour = 0;
+    if (parts->hour == 12)
+      parts->hour = 0;
   }
   return true;
 }
@@ -310,20 +338,25 @@ bool ParseTime(std::string_view text, size_t* i, const TFormatSettings& fs, Date
 bool TryStrToDate(std::string_view text, const TFormatSettings& fs, DateTime* value) {
   size_t i = 0;
   DateParts parts;
-  if (!ParseDate(text, &i, fs, &parts)) return false;
+  if (!ParseDate(text, &i, fs, &parts))
+    return false;
   SkipBlanks(text, &i);
-  if (i != text.size()) return false;
+  if (i != text.size())
+    return false;
   return TryEncodeDateTime(parts, value);
 }
 
 bool TryStrToDateTime(std::string_view text, const TFormatSettings& fs, DateTime* value) {
   size_t i = 0;
   DateParts parts;
-  if (!ParseDate(text, &i, fs, &parts)) return false;
+  if (!ParseDate(text, &i, fs, &parts))
+    return false;
   SkipBlanks(text, &i);
-  if (i < text.size() && !ParseTime(text, &i, fs, &parts)) return false;
+  if (i < text.size() && !ParseTime(text, &i, fs, &parts))
+    return false;
   SkipBlanks(text, &i);
-  if (i != text.size()) return false;
+  if (i != text.size())
+    return false;
   return TryEncodeDateTime(parts, value);
 }
 
@@ -332,7 +365,8 @@ std::string FloatToStr(double value, const TFormatSettings& fs) {
   std::snprintf(text, sizeof text, "%.15G", value);
   std::string out = text;
   for (char& c : out) {
-    if (c == '.') c = fs.decimal_separator;
+    if (c == '.')
+      c = fs.decimal_separator;
   }
   // The framework writes exponents without a plus sign and leading zeros ("1E15").
   const size_t e = out.find('E');
@@ -340,8 +374,10 @@ std::string FloatToStr(double value, const TFormatSettings& fs) {
     std::string mantissa = out.substr(0, e);
     std::string exponent = out.substr(e + 1);
     const bool negative = !exponent.empty() && exponent[0] == '-';
-    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.erase(0, 1);
-    while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-'))
+      exponent.erase(0, 1);
+    while (exponent.size() > 1 && exponent[0] == '0')
+      exponent.erase(0, 1);
     out = mantissa + "E" + (negative ? "-" : "") + exponent;
   }
   return out;
@@ -349,9 +385,12 @@ std::string FloatToStr(double value, const TFormatSettings& fs) {
 
 bool TryStrToFloat(std::string_view text, const TFormatSettings& fs, double* value) {
   std::string s(text);
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  if (s.empty()) return false;
+  while (!s.empty() && s.front() == ' ')
+    s.erase(0, 1);
+  while (!s.empty() && s.back() == ' ')
+    s.pop_back();
+  if (s.empty())
+    return false;
   for (char& c : s) {
     if (c == fs.decimal_separator) {
       c = '.';
@@ -366,7 +405,8 @@ bool TryStrToFloat(std::string_view text, const TFormatSettings& fs, double* val
   }
   char* end = nullptr;
   const double v = std::strtod(s.c_str(), &end);
-  if (!end || *end != '\0' || !std::isfinite(v)) return false;
+  if (!end || *end != '\0' || !std::isfinite(v))
+    return false;
   *value = v;
   return true;
 }

@@ -29,9 +29,8 @@ inline constexpr std::string_view kTrayWindowTitle = "TavTray";
 inline constexpr std::string_view kTrayProgram = "TavTray.exe";
 
 // Main-window titles of the maker's other programs, told about a first start.
-inline constexpr std::string_view kCompanionTitles[] = {"Kelvorad System Care",
-                                                        "Kelvorad PC Optimizer",
-                                                        "Kelvorad Disk Doctor"};
+inline constexpr std::string_view kCompanionTitles[] = {
+    "Kelvorad System Care", "Kelvorad PC Optimizer", "Kelvorad Disk Doctor"};
 
 // User message the main window posts itself once shown (WM_USER + 1).
 inline constexpr uint32_t kMsgStartupStep = 0x0400 + 1;

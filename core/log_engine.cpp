@@ -100,13 +100,16 @@ class LogObject {
     PrepareSpares();
   }
 
-  void Start() { thread_ = std::thread([this] { Run(); }); }
+  void Start() {
+    thread_ = std::thread([this] { Run(); });
+  }
 
   // Posting a line: repeat check, summaries, the stored line (time + line)
   // into the queue and the memory list. False when the line was dropped or
   // collapsed into a repeat count.
   bool Post(const std::string& line, bool is_error) {
-    if (stopping_.load(std::memory_order_relaxed) || IsApplicationTerminated()) return false;
+    if (stopping_.load(std::memory_order_relaxed) || IsApplicationTerminated())
+      return false;
     thread_local std::string stored;
     stored.clear();
     AppendTimeText(&stored);
@@ -133,13 +136,15 @@ class LogObject {
       last = line;
       short_of_spares = queue_.spare_count() == 0 || Lists().non_track.spare_count() == 0;
     }
-    if (short_of_spares) WakeThread();
+    if (short_of_spares)
+      WakeThread();
     return true;
   }
 
   // Moves the queue and writes the buffer now (XLog.Flush / XLog.Stop).
   void FlushNow(bool final) {
-    if (final) stopping_ = true;
+    if (final)
+      stopping_ = true;
     std::lock_guard<std::recursive_mutex> lock(file_mutex_);
     MoveQueue();
     WriteBuffer(true);
@@ -180,12 +185,14 @@ class LogObject {
       const std::vector<std::string> lines = ReadLogFileLines(path);
       const int count = static_cast<int>(lines.size());
       for (int i = count - 22; i <= count - 2; ++i) {
-        if (i >= 0) record.push_back(lines[static_cast<size_t>(i)]);
+        if (i >= 0)
+          record.push_back(lines[static_cast<size_t>(i)]);
       }
     }
     record.push_back(std::string(40, '='));
     std::vector<uint8_t> bytes;
-    for (const std::string& line : record) AppendUtf16(line, &bytes);
+    for (const std::string& line : record)
+      AppendUtf16(line, &bytes);
     AppendBytes(ErrorLogPath(), bytes);
   }
 
@@ -207,7 +214,8 @@ class LogObject {
   void EmitLocked(std::string_view line) {
     queue_.Append(line);
     MemoryLists& lists = Lists();
-    if (lists.crash_report_mode) return;
+    if (lists.crash_report_mode)
+      return;
     if (lists.tracking) {
       lists.track.Append(line);
     } else if (lists.non_track_created) {
@@ -229,7 +237,8 @@ class LogObject {
       for (;;) {
         {
           std::lock_guard<std::mutex> lock(PostMutex());
-          if (buffer.spare_count() >= kSparesAhead) return;
+          if (buffer.spare_count() >= kSparesAhead)
+            return;
         }
         auto chunk = LogTextBuffer::MakeTouchedChunk();
         std::lock_guard<std::mutex> lock(PostMutex());
@@ -244,7 +253,8 @@ class LogObject {
       std::lock_guard<std::mutex> lock(PostMutex());
       tracking = Lists().tracking;
     }
-    if (tracking) top_up(Lists().track);
+    if (tracking)
+      top_up(Lists().track);
   }
 
   void Run() {
@@ -252,7 +262,8 @@ class LogObject {
       while (!IsApplicationTerminated() && !IsStopping()) {
         {
           std::unique_lock<std::mutex> lock(sleep_mutex_);
-          if (terminate_) break;
+          if (terminate_)
+            break;
         }
         const uint64_t now = platform::GetTickCount64();
         if (next_move_ < now) {
@@ -295,7 +306,8 @@ class LogObject {
   // Caller holds file_mutex_.
   void MoveQueue() {
     std::lock_guard<std::mutex> lock(PostMutex());
-    if (queue_.empty()) return;
+    if (queue_.empty())
+      return;
     if (write_buffer_.empty()) {
       write_buffer_.Swap(queue_);
     } else {
@@ -306,7 +318,8 @@ class LogObject {
 
   // Caller holds file_mutex_.
   void WriteBuffer(bool forced) {
-    if (writing_) return;  // an error while writing must not write again
+    if (writing_)
+      return;  // an error while writing must not write again
     if (Folder().empty()) {
       std::lock_guard<std::mutex> lock(PostMutex());
       ClearWriteBufferLocked();
@@ -320,11 +333,13 @@ class LogObject {
       std::lock_guard<std::mutex> lock(PostMutex());
       if (error_repeats_ > 0) {
         // Goes out with a later write, as its place in the queue says.
-        queue_.Append("Multiple errors:" + last_error_ + " Count: " + std::to_string(error_repeats_));
+        queue_.Append("Multiple errors:" + last_error_ +
+                      " Count: " + std::to_string(error_repeats_));
         error_repeats_ = 0;
       }
     }
-    if (write_buffer_.empty()) return;
+    if (write_buffer_.empty())
+      return;
     writing_ = true;
     last_write_tick_ = now;
     bytes_.clear();
@@ -344,7 +359,8 @@ class LogObject {
   std::string LogPath() {
     if (log_path_.empty()) {
       const std::string folder = Folder();
-      if (!folder.empty()) log_path_ = folder + std::string(XLog::kLogFile);
+      if (!folder.empty())
+        log_path_ = folder + std::string(XLog::kLogFile);
     }
     return log_path_;
   }
@@ -352,7 +368,8 @@ class LogObject {
   std::string ErrorLogPath() {
     if (error_log_path_.empty()) {
       const std::string folder = Folder();
-      if (!folder.empty()) error_log_path_ = folder + std::string(XLog::kErrorLogFile);
+      if (!folder.empty())
+        error_log_path_ = folder + std::string(XLog::kErrorLogFile);
     }
     return error_log_path_;
   }
@@ -363,7 +380,8 @@ class LogObject {
   // is tried once more after 100 ms; after that the lines stay for the next
   // write (false).
   bool AppendBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-    if (path.empty() || bytes.empty()) return true;
+    if (path.empty() || bytes.empty())
+      return true;
     try {
       Rotate(path);
       if (platform::FileExists(path)) {
@@ -372,7 +390,8 @@ class LogObject {
           platform::Sleep(100);
           file = XFile::AssignFileW(path, false, true);
         }
-        if (!file.IsOpen()) return false;
+        if (!file.IsOpen())
+          return false;
         bytes.insert(bytes.end(), {0x0D, 0x00, 0x0A, 0x00});
         const bool written = file.Write(bytes.data(), bytes.size());
         bytes.resize(bytes.size() - 4);
@@ -413,10 +432,12 @@ class LogObject {
 
   static void Rotate(const std::string& path) {
     uint64_t size = 0;
-    if (!platform::GetFileSize(path, &size) || size <= kRotateAtBytes) return;
+    if (!platform::GetFileSize(path, &size) || size <= kRotateAtBytes)
+      return;
     const std::string prev = path.substr(0, path.size() - 4) + "_prev.log";
     if (platform::FileExists(prev)) {
-      if (XFile::DeleteFile(prev)) platform::CopyFile(path, prev, false);
+      if (XFile::DeleteFile(prev))
+        platform::CopyFile(path, prev, false);
     } else {
       platform::CopyFile(path, prev, false);
     }
@@ -465,12 +486,16 @@ void InfoLine(std::string_view routine, std::string_view message, std::string* l
   }
 }
 
-std::string ErrorLine(std::string_view routine, std::string_view message, int32_t last_error,
+std::string ErrorLine(std::string_view routine,
+                      std::string_view message,
+                      int32_t last_error,
                       std::string_view params) {
   std::string line = "ERROR (): ";
   line += routine;
-  if (!message.empty()) line += " MESS: " + std::string(message);
-  if (!params.empty()) line += " PARAMS: " + std::string(params);
+  if (!message.empty())
+    line += " MESS: " + std::string(message);
+  if (!params.empty())
+    line += " PARAMS: " + std::string(params);
   if (last_error != 0) {
     line += " LAST_ERR (" + std::to_string(last_error) + ", " +
             IntToHex(static_cast<uint32_t>(last_error), 8) + "): " + SysErrorMessage(last_error);
@@ -481,14 +506,16 @@ std::string ErrorLine(std::string_view routine, std::string_view message, int32_
 void ShowDebugWindowFromAnyThread() {
   {
     std::lock_guard<std::mutex> lock(State().handler_mutex);
-    if (!State().debug_window) return;
+    if (!State().debug_window)
+      return;
   }
   if (MainThread::IsMainThread()) {
     XLog::ShowDebugWindow();
     return;
   }
   std::atomic<bool>& pending = State().window_call_pending;
-  for (int i = 0; i < 10 && pending; ++i) platform::Sleep(100);
+  for (int i = 0; i < 10 && pending; ++i)
+    platform::Sleep(100);
   pending = true;
   MainThread::Synchronize([] { XLog::ShowDebugWindow(); });
   pending = false;
@@ -497,14 +524,16 @@ void ShowDebugWindowFromAnyThread() {
 }  // namespace
 
 void XLog::Init(std::string_view folder) {
-  if (IsStopping()) return;
+  if (IsStopping())
+    return;
   LogState& state = State();
   std::lock_guard<std::mutex> lock(state.lifecycle_mutex);
   {
     std::lock_guard<std::mutex> folder_lock(state.folder_mutex);
     state.folder = folder;
   }
-  if (state.log.load()) return;
+  if (state.log.load())
+    return;
   {
     std::lock_guard<std::mutex> post_lock(state.post_mutex);
     state.lists.non_track_created = true;
@@ -519,21 +548,27 @@ void XLog::Init(std::string_view folder) {
 
 void XLog::Log(std::string_view routine, std::string_view message) {
   LogObject* log = State().log.load(std::memory_order_acquire);
-  if (!log) return;
+  if (!log)
+    return;
   thread_local std::string line;
   InfoLine(routine, message, &line);
   log->Post(line, false);
 }
 
-void XLog::Error(std::string_view routine, std::string_view message, int32_t last_error,
+void XLog::Error(std::string_view routine,
+                 std::string_view message,
+                 int32_t last_error,
                  std::string_view params) {
   LogObject* log = State().log.load(std::memory_order_acquire);
-  if (!log) return;
+  if (!log)
+    return;
   try {
     std::string line = ErrorLine(routine, message, last_error, params);
     const bool emitted = log->Post(line, true);
-    if (emitted && IsDebugLogMode()) ShowDebugWindowFromAnyThread();
-    if (t_in_error_record) return;
+    if (emitted && IsDebugLogMode())
+      ShowDebugWindowFromAnyThread();
+    if (t_in_error_record)
+      return;
     t_in_error_record = true;
     if (IsDebugLogMode() && IsStopping()) {
       if (MainThread::IsMainThread()) {
@@ -552,7 +587,8 @@ void XLog::Error(std::string_view routine, std::string_view message, int32_t las
 
 void XLog::Flush() {
   LogObject* log = State().log.load(std::memory_order_acquire);
-  if (!log) return;
+  if (!log)
+    return;
   try {
     log->FlushNow(false);
   } catch (...) {
@@ -565,7 +601,8 @@ void XLog::Stop() {
   {
     std::lock_guard<std::mutex> lock(state.lifecycle_mutex);
     log = state.log.load();
-    if (!log) return;
+    if (!log)
+      return;
     try {
       log->FlushNow(true);
     } catch (...) {
@@ -579,7 +616,9 @@ void XLog::Stop() {
   log->Join();
 }
 
-bool XLog::IsCreated() { return State().log.load() != nullptr; }
+bool XLog::IsCreated() {
+  return State().log.load() != nullptr;
+}
 
 bool XLog::IsRunning() {
   LogObject* log = State().log.load();
@@ -588,11 +627,13 @@ bool XLog::IsRunning() {
 
 bool XLog::WaitAlive() {
   LogObject* log = State().log.load();
-  if (!log || log->stopping()) return false;
+  if (!log || log->stopping())
+    return false;
   log->alive() = false;
   for (int i = 0; i < 30; ++i) {
     platform::Sleep(100);
-    if (log->alive()) return true;
+    if (log->alive())
+      return true;
   }
   return false;
 }
@@ -630,14 +671,16 @@ void XLog::ShowDebugWindow() {
     std::lock_guard<std::mutex> lock(State().handler_mutex);
     handler = State().debug_window;
   }
-  if (!handler) return;
+  if (!handler)
+    return;
   Flush();
   const std::string folder = Folder();
   const std::string log = folder + std::string(kLogFile);
   const std::string prev = folder + "program_prev.log";
   std::vector<std::string> lines;
   if (platform::FileExists(log)) {
-    if (platform::FileExists(prev)) lines = ReadLogFileLines(prev);
+    if (platform::FileExists(prev))
+      lines = ReadLogFileLines(prev);
     const std::vector<std::string> current = ReadLogFileLines(log);
     lines.insert(lines.end(), current.begin(), current.end());
   }
@@ -646,16 +689,20 @@ void XLog::ShowDebugWindow() {
 
 bool IsDebugLogMode() {
   std::atomic<int>& mode = State().debug_log_mode;
-  if (mode < 0) mode = platform::FileExists("c:\\debug.log.pc") ? 1 : 0;
+  if (mode < 0)
+    mode = platform::FileExists("c:\\debug.log.pc") ? 1 : 0;
   return mode == 1;
 }
 
-void ForgetDebugLogMode() { State().debug_log_mode = -1; }
+void ForgetDebugLogMode() {
+  State().debug_log_mode = -1;
+}
 
 std::vector<std::string> ReadLogFileLines(std::string_view path) {
   platform::File file;
   std::vector<std::string> lines;
-  if (!file.Open(path, platform::File::kRead, platform::File::kShareRead | platform::File::kShareWrite,
+  if (!file.Open(path, platform::File::kRead,
+                 platform::File::kShareRead | platform::File::kShareWrite,
                  platform::File::kOpenExisting)) {
     return lines;
   }
@@ -663,7 +710,8 @@ std::vector<std::string> ReadLogFileLines(std::string_view path) {
   char buffer[65536];
   for (;;) {
     size_t got = 0;
-    if (!file.Read(buffer, sizeof buffer, &got) || got == 0) break;
+    if (!file.Read(buffer, sizeof buffer, &got) || got == 0)
+      break;
     bytes.append(buffer, got);
   }
   std::string text;

@@ -27,7 +27,9 @@ class XLog {
   // running log at it. Nothing once the program is stopping.
   static void Init(std::string_view folder);
   static void Log(std::string_view routine, std::string_view message);
-  static void Error(std::string_view routine, std::string_view message, int32_t last_error = 0,
+  static void Error(std::string_view routine,
+                    std::string_view message,
+                    int32_t last_error = 0,
                     std::string_view params = {});
   // Moves the queue into the write buffer and writes it now.
   static void Flush();

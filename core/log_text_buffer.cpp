@@ -19,7 +19,8 @@ void LogTextBuffer::NewChunk(size_t at_least) {
 
 void LogTextBuffer::Append(std::string_view line) {
   const size_t need = sizeof(uint32_t) + line.size();
-  if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < need) NewChunk(need);
+  if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < need)
+    NewChunk(need);
   Chunk& chunk = chunks_.back();
   const auto length = static_cast<uint32_t>(line.size());
   std::memcpy(chunk.data.get() + chunk.used, &length, sizeof length);
@@ -37,7 +38,8 @@ std::vector<std::string> LogTextBuffer::Lines() const {
 
 void LogTextBuffer::Clear() {
   for (Chunk& chunk : chunks_) {
-    if (chunk.capacity == kChunkSize) spares_.push_back(std::move(chunk.data));
+    if (chunk.capacity == kChunkSize)
+      spares_.push_back(std::move(chunk.data));
   }
   chunks_.clear();
   count_ = 0;
@@ -54,10 +56,13 @@ std::unique_ptr<char[]> LogTextBuffer::MakeTouchedChunk() {
   return chunk;
 }
 
-void LogTextBuffer::AddSpare(std::unique_ptr<char[]> chunk) { spares_.push_back(std::move(chunk)); }
+void LogTextBuffer::AddSpare(std::unique_ptr<char[]> chunk) {
+  spares_.push_back(std::move(chunk));
+}
 
 void LogTextBuffer::TakeSpares(LogTextBuffer& other) {
-  for (auto& chunk : other.spares_) spares_.push_back(std::move(chunk));
+  for (auto& chunk : other.spares_)
+    spares_.push_back(std::move(chunk));
   other.spares_.clear();
 }
 

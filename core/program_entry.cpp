@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "core/core_lifecycle.h"
-#include "core/folders.h"
 #include "core/core_params.h"
+#include "core/folders.h"
 #include "core/log_engine.h"
 #include "core/program_start.h"
 #include "core/settings.h"
@@ -33,7 +33,8 @@ void RunCheckInstallMode() {
     ResolveFixedFolders();
     CoreInit(kProductName, GetFolders().work, GetFolders().download, false);
   } catch (...) {
-    XLog::Error("Start with /CHECKINSTALL", "Common error: " + ExceptionText(std::current_exception()));
+    XLog::Error("Start with /CHECKINSTALL",
+                "Common error: " + ExceptionText(std::current_exception()));
   }
   CoreStop();
 }
@@ -47,7 +48,8 @@ void RunInstallMode() {
   }
 }
 
-int ProgramMain(const std::vector<std::string>& arguments, const MainWindowRunner& run_main_window) {
+int ProgramMain(const std::vector<std::string>& arguments,
+                const MainWindowRunner& run_main_window) {
   LoadProductValues();
   const std::string first = arguments.empty() ? std::string() : arguments[0];
   if (first == "/uninstall") {

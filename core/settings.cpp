@@ -113,9 +113,11 @@ void LoadProductValues() {
   p.ads_name_as_read = ReadStringOr("AdsName", "Tavrolin");
   p.ads_name = p.ads_name_as_read.empty() ? "UNKNOWN" : p.ads_name_as_read;
   p.service_host = ReadString("ServiceHost");
-  if (p.service_host.empty()) p.service_host = kDefaultServiceHost;
+  if (p.service_host.empty())
+    p.service_host = kDefaultServiceHost;
   p.download_host = ReadString("DownloadHost");
-  if (p.download_host.empty()) p.download_host = kDefaultDownloadHost;
+  if (p.download_host.empty())
+    p.download_host = kDefaultDownloadHost;
   p.host_fallbacks_set = RegValueExists(kSettingsRoot, kSettingsKey, "HostFallbacks");
   p.host_fallbacks = p.host_fallbacks_set ? ReadString("HostFallbacks") : std::string();
 }

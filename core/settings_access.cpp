@@ -21,7 +21,8 @@ bool ReadValue(RegRoot root, std::string_view key, std::string_view name, RegVal
 
 void WriteValue(RegRoot root, std::string_view key, std::string_view name, const RegValue& value) {
   RegistryKey k;
-  if (k.Create(root, key) == 0) k.SetValue(name, value);
+  if (k.Create(root, key) == 0)
+    k.SetValue(name, value);
 }
 
 }  // namespace
@@ -36,7 +37,8 @@ std::string RegReadString(RegRoot root, std::string_view key, std::string_view n
 
 int32_t RegReadInteger(RegRoot root, std::string_view key, std::string_view name) {
   RegValue v;
-  if (!ReadValue(root, key, name, &v) || v.type != RegType::kDword) return 0;
+  if (!ReadValue(root, key, name, &v) || v.type != RegType::kDword)
+    return 0;
   return static_cast<int32_t>(v.AsDword());
 }
 
@@ -46,13 +48,16 @@ bool RegReadBool(RegRoot root, std::string_view key, std::string_view name) {
 
 DateTime RegReadDate(RegRoot root, std::string_view key, std::string_view name) {
   RegValue v;
-  if (!ReadValue(root, key, name, &v) || v.type != RegType::kBinary || v.data.size() != 8) return 0;
+  if (!ReadValue(root, key, name, &v) || v.type != RegType::kBinary || v.data.size() != 8)
+    return 0;
   double value = 0;
   std::memcpy(&value, v.data.data(), 8);
   return value;
 }
 
-void RegWriteString(RegRoot root, std::string_view key, std::string_view name,
+void RegWriteString(RegRoot root,
+                    std::string_view key,
+                    std::string_view name,
                     std::string_view value) {
   WriteValue(root, key, name, RegValue::String(value));
 }
@@ -78,7 +83,8 @@ bool RegValueExists(RegRoot root, std::string_view key, std::string_view name) {
 
 void RegDeleteValue(RegRoot root, std::string_view key, std::string_view name) {
   RegistryKey k;
-  if (k.Open(root, key, RegAccess::kWrite) == 0) k.DeleteValue(name);
+  if (k.Open(root, key, RegAccess::kWrite) == 0)
+    k.DeleteValue(name);
 }
 
 bool RegKeyExists(RegRoot root, std::string_view key) {

@@ -20,12 +20,18 @@ int32_t RegReadInteger(platform::RegRoot root, std::string_view key, std::string
 bool RegReadBool(platform::RegRoot root, std::string_view key, std::string_view name);
 DateTime RegReadDate(platform::RegRoot root, std::string_view key, std::string_view name);
 
-void RegWriteString(platform::RegRoot root, std::string_view key, std::string_view name,
+void RegWriteString(platform::RegRoot root,
+                    std::string_view key,
+                    std::string_view name,
                     std::string_view value);
-void RegWriteInteger(platform::RegRoot root, std::string_view key, std::string_view name,
+void RegWriteInteger(platform::RegRoot root,
+                     std::string_view key,
+                     std::string_view name,
                      int32_t value);
 void RegWriteBool(platform::RegRoot root, std::string_view key, std::string_view name, bool value);
-void RegWriteDate(platform::RegRoot root, std::string_view key, std::string_view name,
+void RegWriteDate(platform::RegRoot root,
+                  std::string_view key,
+                  std::string_view name,
                   DateTime value);
 
 bool RegValueExists(platform::RegRoot root, std::string_view key, std::string_view name);

@@ -1,7 +1,7 @@
 #include "core/uninstall_cleanup.h"
 
-#include "core/file_utils.h"
 #include "core/core_params.h"
+#include "core/file_utils.h"
 #include "core/inter_process_names.h"
 #include "core/settings.h"
 #include "core/settings_access.h"
@@ -25,7 +25,8 @@ bool HoldsFiles(const std::string& folder) {
     std::vector<platform::FindData> entries;
     platform::FindFiles(folder + sub + "*.*", &entries);
     for (const platform::FindData& e : entries) {
-      if (!(e.attributes & platform::file_attr::kDirectory)) return true;
+      if (!(e.attributes & platform::file_attr::kDirectory))
+        return true;
     }
   }
   return false;
@@ -33,7 +34,8 @@ bool HoldsFiles(const std::string& folder) {
 
 void CloseTrayProgram() {
   const platform::WindowHandle tray = platform::FindWindow(kTrayWindowClass, kTrayWindowTitle);
-  if (tray == 0) return;
+  if (tray == 0)
+    return;
   platform::PostMessage(tray, platform::RegisterWindowMessage(kMsgTrayClose.name),
                         kMsgTrayClose.wparam, 0);
   for (int waited = 0; waited < 5000 && platform::IsWindow(tray); waited += 100) {
@@ -43,16 +45,19 @@ void CloseTrayProgram() {
 
 void CloseRunningInstance() {
   const platform::WindowHandle main = platform::FindWindow("", kMainWindowTitle);
-  if (main == 0) return;
+  if (main == 0)
+    return;
   platform::PostMessage(main, platform::RegisterWindowMessage(kMsgUninstall.name),
                         kMsgUninstall.wparam, 0);
   platform::Sleep(500);
 }
 
 void RemoveBackupFolder(const std::string& backup_path) {
-  if (backup_path.find("Tavrolin") == std::string::npos) return;
+  if (backup_path.find("Tavrolin") == std::string::npos)
+    return;
   const std::string folder = IncludeTrailingBackslash(backup_path);
-  if (!platform::DirectoryExists(folder)) return;
+  if (!platform::DirectoryExists(folder))
+    return;
   if (HoldsFiles(folder) &&
       platform::MessageBox("Are you sure you wish to delete all backups?", "Confirmation",
                            platform::mb::kIconQuestion | platform::mb::kYesNo) ==
@@ -65,9 +70,10 @@ void RemoveBackupFolder(const std::string& backup_path) {
 }  // namespace
 
 void UninstallCleanup() {
-  if (!RegKeyExists(kSettingsRoot, kSettingsKey)) return;
-  RegDeleteValue(platform::RegRoot::kCurrentUser, "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
-                 "Tavrolin");
+  if (!RegKeyExists(kSettingsRoot, kSettingsKey))
+    return;
+  RegDeleteValue(platform::RegRoot::kCurrentUser,
+                 "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Tavrolin");
   const std::string backup_path = RegReadString(kSettingsRoot, kSettingsKey, "BackupPath");
   platform::OsVersionInfo version;
   if (platform::GetVersionInfo(&version) && version.major > 5) {
@@ -84,13 +90,16 @@ void UninstallCleanup() {
   if (platform::GetShellFolder(platform::csidl::kAppData | platform::csidl::kFlagDontVerify,
                                &app_data)) {
     const std::string work = IncludeTrailingBackslash(app_data) + std::string(kProductName) + "\\";
-    if (platform::DirectoryExists(work)) DeleteFolderRecursive(work);
+    if (platform::DirectoryExists(work))
+      DeleteFolderRecursive(work);
   }
-  if (!backup_path.empty()) RemoveBackupFolder(backup_path);
+  if (!backup_path.empty())
+    RemoveBackupFolder(backup_path);
 }
 
 void RunUninstallMode() {
-  if (platform::NamedMutex::Exists(kUninstallMutex)) return;
+  if (platform::NamedMutex::Exists(kUninstallMutex))
+    return;
   // Held until the process ends.
   static platform::NamedMutex mutex;
   mutex.Create(kUninstallMutex);

@@ -2,10 +2,10 @@
 
 #include "core/core_hooks.h"
 #include "core/core_lifecycle.h"
+#include "core/core_params.h"
 #include "core/crash_reporter.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
-#include "core/core_params.h"
 #include "core/inter_process_names.h"
 #include "core/log_engine.h"
 #include "core/program_start.h"
@@ -21,10 +21,13 @@ namespace tav {
 
 namespace {
 
-uint32_t Register(const RegisteredMessage& m) { return platform::RegisterWindowMessage(m.name); }
+uint32_t Register(const RegisteredMessage& m) {
+  return platform::RegisterWindowMessage(m.name);
+}
 
 void StartTrayProgramIfNeeded() {
-  if (platform::FindWindow("", kTrayWindowTitle) != 0) return;
+  if (platform::FindWindow("", kTrayWindowTitle) != 0)
+    return;
   const std::string tray = GetFolders().program + std::string(kTrayProgram);
   if (platform::FileExists(tray)) {
     platform::ShellExecute("open", tray, "", GetFolders().program, platform::ShowWindow::kNormal);
@@ -46,17 +49,21 @@ MainWindowMessages MainWindowCreationSteps() {
   RunStartupSettingsStep();
   const RunningSettings& s = GetRunningSettings();
   if (s.s_enable || s.s_smart_scan || s.start_with_windows) {
-    if (const auto& hook = GetCoreHooks().register_startup_task) hook();
+    if (const auto& hook = GetCoreHooks().register_startup_task)
+      hook();
   }
-  if (s.s_enable) StartTrayProgramIfNeeded();
-  if (s.start_with_windows) SetStartSwitch("/START");
+  if (s.s_enable)
+    StartTrayProgramIfNeeded();
+  if (s.start_with_windows)
+    SetStartSwitch("/START");
   return messages;
 }
 
 void MainWindowDestroySteps() {
   XLog::Log("TForm1a.FormDestroy", "begin");
   const std::string scratch = GetFolders().work + "SetupFiles.txt";
-  if (platform::FileExists(scratch)) XFile::DeleteFile(scratch);
+  if (platform::FileExists(scratch))
+    XFile::DeleteFile(scratch);
   CoreStop();
 }
 
@@ -64,7 +71,8 @@ void RunWindowedMode(std::string_view first_argument, const MainWindowRunner& ru
   SetStartSwitch(ToUpperAscii(Trim(first_argument)));
   if (platform::NamedMutex::Exists(kInstanceMutex)) {
     const platform::WindowHandle running = platform::FindWindow("", kMainWindowTitle);
-    if (running == 0) return;
+    if (running == 0)
+      return;
     platform::PostMessage(running, Register(kMsgRestore), kMsgRestore.wparam, 0);
     platform::Sleep(500);
     if (StartSwitch() == "/START") {

@@ -17,7 +17,9 @@ std::string CleanDescription(std::string_view text_view) {
       case '/':
       case '&':
       case '%':
-      case '@': out += '_'; break;
+      case '@':
+        out += '_';
+        break;
       case '.':
       case ':':
       case ';':
@@ -25,12 +27,16 @@ std::string CleanDescription(std::string_view text_view) {
       case '<':
       case '"':
       case '#':
-      case '*': out += ' '; break;
+      case '*':
+        out += ' ';
+        break;
       case '[':
       case ']':
       case '{':
-      case '}': break;
-      default: out += c;
+      case '}':
+        break;
+      default:
+        out += c;
     }
   }
   return Trim(out);

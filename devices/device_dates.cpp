@@ -33,14 +33,17 @@ DateTime TextToDate(std::string_view text, bool year_first) {
 }
 
 std::string LocalizeDateText(std::string_view text) {
-  if (text == "Unknown") return std::string(text);
+  if (text == "Unknown")
+    return std::string(text);
   DateTime value = 0;
   if (!TryStrToDate(text, DateTextSettings(false), &value))
     return std::string(text);
   return DateToStr(value, UserFormatSettings());
 }
 
-std::string RawDateText(DateTime value) { return FloatToStr(value, UserFormatSettings()); }
+std::string RawDateText(DateTime value) {
+  return FloatToStr(value, UserFormatSettings());
+}
 
 DateTime ParseRawDate(std::string_view text) {
   double value = 0;

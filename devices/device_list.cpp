@@ -5,15 +5,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/core_params.h"
 #include "core/date_time.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
-#include "core/system_facts.h"
-#include "core/core_params.h"
 #include "core/format_settings.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/system_error.h"
+#include "core/system_facts.h"
 #include "core/text_utils.h"
 #include "devices/description_text.h"
 #include "devices/device_dates.h"
@@ -47,7 +47,9 @@ void AddError(TMemIniFile* ini, uint32_t index, std::string_view call, int32_t c
 }
 
 // A multi-string registry property as its characters and length.
-bool ReadIdBuffer(const DeviceHandle& device, uint32_t property, std::u16string* buffer,
+bool ReadIdBuffer(const DeviceHandle& device,
+                  uint32_t property,
+                  std::u16string* buffer,
                   int32_t* error) {
   platform::PropertyValue value;
   if (!device.set->GetDeviceRegistryProperty(device.element, property, &value, error)) {
@@ -60,8 +62,12 @@ bool ReadIdBuffer(const DeviceHandle& device, uint32_t property, std::u16string*
   return true;
 }
 
-HardwareIdLists ReadIdList(const DeviceHandle& device, uint32_t property, const char* what,
-                           const std::string& friendly_name, uint32_t index, TMemIniFile* ini) {
+HardwareIdLists ReadIdList(const DeviceHandle& device,
+                           uint32_t property,
+                           const char* what,
+                           const std::string& friendly_name,
+                           uint32_t index,
+                           TMemIniFile* ini) {
   std::u16string buffer;
   int32_t error = 0;
   std::vector<std::string> seen;
@@ -70,7 +76,8 @@ HardwareIdLists ReadIdList(const DeviceHandle& device, uint32_t property, const 
       XLog::Error("AddDevices", "SetupDiGetDeviceRegistryProperty fail", error,
                   std::string(what) + " FriendlyName=" + friendly_name);
       AddError(ini, index,
-               "SetupDiGetDeviceRegistryProperty " + std::string(what) + " " + friendly_name, error);
+               "SetupDiGetDeviceRegistryProperty " + std::string(what) + " " + friendly_name,
+               error);
     }
     return {};
   }
@@ -89,8 +96,10 @@ std::string RegistryString(const platform::RegistryKey& key, std::string_view na
 // The hardware IDs of the devices a service enumerated for this device:
 // second-level keys under Enum\<Service> whose names contain the device's
 // ParentIdPrefix.
-HardwareIdLists ServiceChildIds(const std::string& instance_id, const std::string& friendly_name,
-                                uint32_t index, TMemIniFile* ini) {
+HardwareIdLists ServiceChildIds(const std::string& instance_id,
+                                const std::string& friendly_name,
+                                uint32_t index,
+                                TMemIniFile* ini) {
   HardwareIdLists lists;
   platform::RegistryKey device_key;
   if (device_key.Open(platform::RegRoot::kLocalMachine, std::string(kEnumKey) + instance_id,
@@ -99,11 +108,12 @@ HardwareIdLists ServiceChildIds(const std::string& instance_id, const std::strin
   }
   const std::string service = RegistryString(device_key, "Service");
   const std::string prefix = RegistryString(device_key, "ParentIdPrefix");
-  if (service.empty() || prefix.empty()) return lists;
+  if (service.empty() || prefix.empty())
+    return lists;
   const std::string service_path = std::string(kEnumKey) + service;
   platform::RegistryKey service_key;
-  if (service_key.Open(platform::RegRoot::kLocalMachine, service_path, platform::RegAccess::kRead) !=
-      0) {
+  if (service_key.Open(platform::RegRoot::kLocalMachine, service_path,
+                       platform::RegAccess::kRead) != 0) {
     return lists;
   }
   std::vector<std::string> seen;
@@ -112,7 +122,8 @@ HardwareIdLists ServiceChildIds(const std::string& instance_id, const std::strin
   for (const std::string& name : first_level) {
     platform::RegistryKey level1;
     const std::string path1 = service_path + "\\" + name;
-    if (const int32_t rc = service_key.OpenSubKey(name, platform::RegAccess::kRead, &level1); rc != 0) {
+    if (const int32_t rc = service_key.OpenSubKey(name, platform::RegAccess::kRead, &level1);
+        rc != 0) {
       XLog::Error("AddDevices", "OpenKeyReadOnly 2 fail", rc, path1);
       AddError(ini, index, "OpenKeyReadOnly 2 fail " + friendly_name + " " + path1, rc);
       continue;
@@ -120,24 +131,30 @@ HardwareIdLists ServiceChildIds(const std::string& instance_id, const std::strin
     std::vector<std::string> second_level;
     level1.EnumSubKeys(&second_level);
     for (const std::string& child : second_level) {
-      if (child.find(prefix) == std::string::npos) continue;
+      if (child.find(prefix) == std::string::npos)
+        continue;
       platform::RegistryKey level2;
       const std::string path2 = path1 + "\\" + child;
-      if (const int32_t rc = level1.OpenSubKey(child, platform::RegAccess::kRead, &level2); rc != 0) {
+      if (const int32_t rc = level1.OpenSubKey(child, platform::RegAccess::kRead, &level2);
+          rc != 0) {
         XLog::Error("AddDevices", "OpenKeyReadOnly 3 fail", rc, path2);
         AddError(ini, index, "OpenKeyReadOnly 3 fail " + friendly_name + " " + path2, rc);
         continue;
       }
       platform::RegValue ids;
-      if (level2.QueryValue("HardwareID", &ids) != 0) continue;
+      if (level2.QueryValue("HardwareID", &ids) != 0)
+        continue;
       for (const std::string& id : ids.AsMultiString()) {
-        if (id.empty()) continue;
-        if (!lists.raw.empty()) lists.raw += ',';
+        if (id.empty())
+          continue;
+        if (!lists.raw.empty())
+          lists.raw += ',';
         lists.raw += id;
         const std::string reduced = ReduceHardwareId(id);
         if (std::find(seen.begin(), seen.end(), reduced) == seen.end()) {
           seen.push_back(reduced);
-          if (!lists.reduced.empty()) lists.reduced += ',';
+          if (!lists.reduced.empty())
+            lists.reduced += ',';
           lists.reduced += reduced;
         }
       }
@@ -172,7 +189,8 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
   const HardwareIdLists compatible =
       ReadIdList(d, spdrp::kCompatibleIds, "SPDRP_COMPATIBLEIDS", friendly, in.index, ini);
   if (hardware.raw.empty() && compatible.raw.empty()) {
-    if (empty_count) ++*empty_count;
+    if (empty_count)
+      ++*empty_count;
     AddEntry(ini, "Empty", in.index, class_name);
     return false;
   }
@@ -193,9 +211,10 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
 
   const std::string bus_description = ReadDeviceStringProperty(d, devpkey::kBusReportedDeviceDesc);
   ini->WriteString(s, "DevBusDesc", bus_description);
-  const std::string chosen = (setup_class == "Unknown" && !bus_description.empty()) ? bus_description
-                             : !friendly.empty()                                      ? friendly
-                                                                                      : description;
+  const std::string chosen = (setup_class == "Unknown" && !bus_description.empty())
+                                 ? bus_description
+                             : !friendly.empty() ? friendly
+                                                 : description;
   ini->WriteString(s, "DeviceDesc", CleanDescription(chosen));
   ini->WriteString(s, "DeviceDescRaw", chosen);
   ini->WriteString(s, "ClassName", setup_class.empty() ? "Other" : setup_class);
@@ -206,16 +225,20 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
 
   const DateTime device_date = ReadDeviceDateProperty(d, devpkey::kDriverDate);
   const DateTime registry_date = ReadClassKeyDate(driver_key, "DriverDateData");
-  const DateTime driver_date = device_date > 0 ? device_date : registry_date > 0 ? registry_date : 0;
+  const DateTime driver_date = device_date > 0     ? device_date
+                               : registry_date > 0 ? registry_date
+                                                   : 0;
   ini->WriteString(s, "DriverDate", DateToText(driver_date, false));
   ini->WriteString(s, "DriverDateRaw", RawDateText(driver_date));
   ini->WriteString(s, "RegDriverDate", RawDateText(registry_date));
   ini->WriteString(s, "DevDriverDate", RawDateText(device_date));
 
   const std::string device_version = ReadDeviceStringProperty(d, devpkey::kDriverVersion);
-  const std::string registry_version = NormalizeVersion(ReadClassKeyString(driver_key, "DriverVersion"));
+  const std::string registry_version =
+      NormalizeVersion(ReadClassKeyString(driver_key, "DriverVersion"));
   std::string version = UsableVersion(device_version) ? device_version : registry_version;
-  if (version == "Unknown" || version == "0.0.0.0") version.clear();
+  if (version == "Unknown" || version == "0.0.0.0")
+    version.clear();
   ini->WriteString(s, "DriverVersion", version);
   ini->WriteString(s, "RegDriverVersion", registry_version);
   ini->WriteString(s, "DevDriverVersion", device_version);
@@ -232,9 +255,10 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
   ini->WriteString(s, "RegProvider", registry_provider);
   ini->WriteString(s, "DevManufacturer", device_manufacturer);
   ini->WriteString(s, "RegManufacturer", registry_manufacturer);
-  ini->WriteString(s, "Vendor",
-                   ChooseVendor(device_manufacturer.empty() ? registry_manufacturer : device_manufacturer,
-                                device_provider.empty() ? registry_provider : device_provider));
+  ini->WriteString(
+      s, "Vendor",
+      ChooseVendor(device_manufacturer.empty() ? registry_manufacturer : device_manufacturer,
+                   device_provider.empty() ? registry_provider : device_provider));
 
   const DateTime install_date = ReadDeviceDateProperty(d, devpkey::kInstallDate);
   const DateTime first_install_date = ReadDeviceDateProperty(d, devpkey::kFirstInstallDate);
@@ -253,13 +277,15 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
   ini->WriteInteger(s, "DeviceIndex", in.index);
   ini->WriteString(s, "RegDriverDesc", ReadClassKeyString(driver_key, "DriverDesc"));
   ini->WriteString(s, "DevDriverDesc", ReadDeviceStringProperty(d, devpkey::kDriverDesc));
-  ini->WriteString(s, "DevDetailedDesc", ReadDeviceStringProperty(d, devpkey::kDrvPkgDetailedDescription));
+  ini->WriteString(s, "DevDetailedDesc",
+                   ReadDeviceStringProperty(d, devpkey::kDrvPkgDetailedDescription));
   ini->WriteString(s, "DevWebSite", ReadDeviceStringProperty(d, devpkey::kDrvPkgVendorWebSite));
   ini->WriteString(s, "DevModel", ReadDeviceStringProperty(d, devpkey::kDrvPkgModel));
   ini->WriteString(s, "DevFriendly", ReadDeviceStringProperty(d, devpkey::kFriendlyName));
   ini->WriteString(s, "ConfigFlagsStr", CapabilitiesText(config_flags));
   ini->WriteString(s, "HardwareIDmatch", ReadClassKeyString(driver_key, "MatchingDeviceId"));
-  ini->WriteString(s, "DevHardwareIDmatch", ReadDeviceStringProperty(d, devpkey::kMatchingDeviceId));
+  ini->WriteString(s, "DevHardwareIDmatch",
+                   ReadDeviceStringProperty(d, devpkey::kMatchingDeviceId));
   const HardwareIdLists service = ServiceChildIds(in.instance_id, friendly, in.index, ini);
   ini->WriteString(s, "HardwareIDservice", service.reduced);
   ini->WriteString(s, "HardwareIDserviceRaw", service.raw);
@@ -273,7 +299,8 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
     const uint32_t install_state = ReadRegistryDwordProperty(d, spdrp::kInstallState);
     ini->WriteInteger(s, "InstallState", install_state);
     ini->WriteString(s, "InstallStateStr", InstallStateText(install_state));
-    ini->WriteString(s, "RegPhysicalName", ReadRegistryStringProperty(d, spdrp::kPhysicalDeviceObjectName));
+    ini->WriteString(s, "RegPhysicalName",
+                     ReadRegistryStringProperty(d, spdrp::kPhysicalDeviceObjectName));
   }
   ini->WriteString(s, "RegEnumerator", ReadRegistryStringProperty(d, spdrp::kEnumeratorName));
   ini->WriteString(s, "RegLocation", ReadRegistryStringProperty(d, spdrp::kLocationInformation));
@@ -326,20 +353,22 @@ bool AddDevices(TMemIniFile* ini, Counters* c) {
     const std::string friendly = ReadRegistryStringProperty(device, spdrp::kFriendlyName);
     std::string instance_id;
     if (!set.GetDeviceInstanceId(element, &instance_id, &error)) {
-      XLog::Error("AddDevices", "SetupDiGetDeviceInstanceId fail", error, "FriendlyName=" + friendly);
+      XLog::Error("AddDevices", "SetupDiGetDeviceInstanceId fail", error,
+                  "FriendlyName=" + friendly);
       AddError(ini, index, "SetupDiGetDeviceInstanceId " + friendly, error);
       instance_id.clear();
     }
     const std::string description = ReadRegistryStringProperty(device, spdrp::kDeviceDesc);
-    const std::string key =
-        std::string(InstanceIdWithoutLastPart(instance_id)) + (friendly.empty() ? description : friendly);
-    DeviceSectionInput input{device, instance_id, description, friendly, last_guid, index, "",
-                             &class_names};
+    const std::string key = std::string(InstanceIdWithoutLastPart(instance_id)) +
+                            (friendly.empty() ? description : friendly);
+    DeviceSectionInput input{device,    instance_id, description, friendly,
+                             last_guid, index,       "",          &class_names};
     const auto known = sections_by_key.find(key);
     if (known == sections_by_key.end()) {
       input.section = std::to_string(c->sections);
       sections_by_key.emplace(key, input.section);
-      if (WriteDeviceSection(input, ini, &c->empty)) ++c->sections;
+      if (WriteDeviceSection(input, ini, &c->empty))
+        ++c->sections;
       continue;
     }
     // A connected instance takes the place of a disconnected one.
@@ -351,12 +380,12 @@ bool AddDevices(TMemIniFile* ini, Counters* c) {
     AddEntry(ini, "Duplicates", index, key + " | " + last_guid);
     ++c->duplicates;
   }
-  if (!set.Destroy(&error)) XLog::Error("AddDevices", "SetupDiDestroyDeviceInfoList fail", error);
+  if (!set.Destroy(&error))
+    XLog::Error("AddDevices", "SetupDiDestroyDeviceInfoList fail", error);
   const int found = c->total - c->duplicates - c->ignored - c->empty;
   XLog::Log("AddDevices", "TotalDevices: " + std::to_string(c->total) +
-                              " Duplicates: " + std::to_string(c->duplicates) +
-                              " Empty: " + std::to_string(c->empty) +
-                              " Ignore: " + std::to_string(c->ignored) +
+                              " Duplicates: " + std::to_string(c->duplicates) + " Empty: " +
+                              std::to_string(c->empty) + " Ignore: " + std::to_string(c->ignored) +
                               " Found: " + std::to_string(found) + "?");
   ini->WriteInteger("Settings", "TotalDevices", c->total);
   ini->WriteInteger("Settings", "UniqueDevices", c->sections);
@@ -369,14 +398,15 @@ bool AddDevices(TMemIniFile* ini, Counters* c) {
 
 // Names holding these words come first, in this order of groups; a name
 // with several belongs to the group of the last one in the list.
-constexpr std::string_view kClassGroups[] = {"VIDEO", "AUDIO",   "MEDIA", "PRINTER",
-                                             "DISPLAY", "IMAGE", "GAME", "OTHER"};
+constexpr std::string_view kClassGroups[] = {"VIDEO",   "AUDIO", "MEDIA", "PRINTER",
+                                             "DISPLAY", "IMAGE", "GAME",  "OTHER"};
 
 int ClassGroup(const std::string& name) {
   const std::string upper = ToUpperAscii(name);
   int group = static_cast<int>(std::size(kClassGroups));
   for (size_t g = 0; g < std::size(kClassGroups); ++g) {
-    if (Contains(upper, kClassGroups[g])) group = static_cast<int>(g);
+    if (Contains(upper, kClassGroups[g]))
+      group = static_cast<int>(g);
   }
   return group;
 }
@@ -385,7 +415,8 @@ void WriteClassNames(TMemIniFile* ini) {
   std::vector<std::string> names;
   for (const std::string& section : ini->ReadSections()) {
     int64_t number = 0;
-    if (!TryStrToInt(section, &number)) continue;
+    if (!TryStrToInt(section, &number))
+      continue;
     const std::string name = ini->ReadString(section, "ClassName", "");
     if (std::none_of(names.begin(), names.end(),
                      [&](const std::string& n) { return EqualsIgnoreCase(n, name); })) {
@@ -394,19 +425,23 @@ void WriteClassNames(TMemIniFile* ini) {
   }
   std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     const int ga = ClassGroup(a), gb = ClassGroup(b);
-    if (ga != gb) return ga < gb;
+    if (ga != gb)
+      return ga < gb;
     return FoldCase(a) < FoldCase(b);
   });
-  for (const std::string& name : names) ini->WriteString("ClassNames", name, "");
+  for (const std::string& name : names)
+    ini->WriteString("ClassNames", name, "");
 }
 
 }  // namespace
 
-bool GenerateDevicesList(std::string_view file_name, const std::function<void()>& prepare_database) {
+bool GenerateDevicesList(std::string_view file_name,
+                         const std::function<void()>& prepare_database) {
   const std::string path = GetFolders().core_work + std::string(file_name);
   XLog::Init(GetFolders().core_work);
   XLog::Log("GenerateDevicesList", "begin");
-  if (prepare_database) prepare_database();
+  if (prepare_database)
+    prepare_database();
   if (platform::FileExists(path) && !XFile::DeleteFile(path)) {
     XLog::Error("GenerateDevicesList", "Cannot delete and rename initial file");
   }
@@ -426,9 +461,11 @@ bool GenerateDevicesList(std::string_view file_name, const std::function<void()>
   Counters counters;
   const uint32_t start = platform::GetTickCount();
   const bool completed = AddDevices(&ini, &counters);
-  if (completed) WriteClassNames(&ini);
+  if (completed)
+    WriteClassNames(&ini);
   ini.WriteInteger("Settings", "TimeToGenerate", platform::GetTickCount() - start);
-  if (!ini.UpdateFile()) XLog::Error("GenerateDevicesList", "UpdateFile fail", 0, path);
+  if (!ini.UpdateFile())
+    XLog::Error("GenerateDevicesList", "UpdateFile fail", 0, path);
   XLog::Log("GenerateDevicesList", "finish: " + std::to_string(counters.sections));
   return completed;
 }

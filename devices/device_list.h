@@ -41,7 +41,8 @@ struct DeviceSectionInput {
   std::string section;
   ClassNameCache* class_names = nullptr;  // the list's, when it keeps one
 };
-bool WriteDeviceSection(const DeviceSectionInput& input, TMemIniFile* ini,
+bool WriteDeviceSection(const DeviceSectionInput& input,
+                        TMemIniFile* ini,
                         int* empty_count = nullptr);
 
 }  // namespace tav

@@ -17,7 +17,9 @@ struct FoundDevice {
 
 // Compares the instance IDs lower-cased from element 0 on; enumeration and
 // ID errors are logged and the search goes on; "Not found" is logged at the end.
-bool FindDevice(const platform::DeviceInfoSet& set, std::string_view instance_id, FoundDevice* found);
+bool FindDevice(const platform::DeviceInfoSet& set,
+                std::string_view instance_id,
+                FoundDevice* found);
 
 // FindDevice for callers that look up many devices of one set (a scan looks
 // up each of its devices): the set's instance IDs are read once, on the

@@ -6,9 +6,9 @@
 
 #include "core/date_time.h"
 #include "core/ini_file.h"
-#include "core/system_facts.h"
 #include "core/log_engine.h"
 #include "core/system_error.h"
+#include "core/system_facts.h"
 #include "core/text_utils.h"
 #include "devices/device_lookup.h"
 #include "devices/version_text.h"
@@ -50,7 +50,8 @@ bool MissingProperty(int32_t error) {
 
 bool PropertyCallUsable() {
   platform::OsVersionInfo version;
-  if (platform::GetVersionInfo(&version) && version.major <= 5) return false;
+  if (platform::GetVersionInfo(&version) && version.major <= 5)
+    return false;
   const bool available = DevicePropertyCallAvailable();
   if (!available) {
     XLog::Error("SetupDiGetDeviceProperty", "SetupDiGetDeviceProperty not exists");
@@ -59,9 +60,12 @@ bool PropertyCallUsable() {
 }
 
 // A device property as the call with its fixed buffer answers it.
-bool GetDeviceProperty(const DeviceHandle& device, const DevPropKey& key, PropertyValue* value,
+bool GetDeviceProperty(const DeviceHandle& device,
+                       const DevPropKey& key,
+                       PropertyValue* value,
                        int32_t* error) {
-  if (!device.set->GetDeviceProperty(device.element, key, value, error)) return false;
+  if (!device.set->GetDeviceProperty(device.element, key, value, error))
+    return false;
   if (value->data.size() > kDevicePropertyBuffer * 2) {
     *error = win_error::kInsufficientBuffer;
     return false;
@@ -76,36 +80,44 @@ void LogPropertyFailure(std::string_view reader, int32_t error) {
 
 uint64_t FileTimeOf(const std::vector<uint8_t>& data) {
   uint64_t ft = 0;
-  if (data.size() >= 8) std::memcpy(&ft, data.data(), 8);
+  if (data.size() >= 8)
+    std::memcpy(&ft, data.data(), 8);
   return ft;
 }
 
 bool OpenClassKey(std::string_view driver_key, platform::RegistryKey* key) {
-  if (driver_key.empty()) return false;
-  return key->Open(platform::RegRoot::kLocalMachine, std::string(kClassKey) + std::string(driver_key),
+  if (driver_key.empty())
+    return false;
+  return key->Open(platform::RegRoot::kLocalMachine,
+                   std::string(kClassKey) + std::string(driver_key),
                    platform::RegAccess::kRead) == 0;
 }
 
 }  // namespace
 
 std::string ReadDeviceStringProperty(const DeviceHandle& device, const DevPropKey& key) {
-  if (!PropertyCallUsable()) return {};
+  if (!PropertyCallUsable())
+    return {};
   PropertyValue value;
   int32_t error = 0;
   if (GetDeviceProperty(device, key, &value, &error)) {
     return Trim(Utf16leBytesToUtf8(value.data.data(), value.data.size()));
   }
-  if (MissingProperty(error)) return {};
+  if (MissingProperty(error))
+    return {};
   LogPropertyFailure("ReadDeviceStringProperty", error);
   return "ERROR: " + SysErrorMessage(error) + " " + std::to_string(error);
 }
 
 DateTime ReadDeviceDateProperty(const DeviceHandle& device, const DevPropKey& key) {
-  if (!PropertyCallUsable()) return 0;
+  if (!PropertyCallUsable())
+    return 0;
   PropertyValue value;
   int32_t error = 0;
-  if (GetDeviceProperty(device, key, &value, &error)) return FileTimeToDateTime(FileTimeOf(value.data));
-  if (!MissingProperty(error)) LogPropertyFailure("ReadDeviceDateProperty", error);
+  if (GetDeviceProperty(device, key, &value, &error))
+    return FileTimeToDateTime(FileTimeOf(value.data));
+  if (!MissingProperty(error))
+    LogPropertyFailure("ReadDeviceDateProperty", error);
   return 0;
 }
 
@@ -117,8 +129,10 @@ std::string ReadRegistryStringProperty(const DeviceHandle& device, uint32_t prop
     ok = false;
     error = win_error::kInsufficientBuffer;
   }
-  if (ok) return Trim(Utf16leBytesToUtf8(value.data.data(), value.data.size()));
-  if (error == win_error::kInvalidData) return {};
+  if (ok)
+    return Trim(Utf16leBytesToUtf8(value.data.data(), value.data.size()));
+  if (error == win_error::kInvalidData)
+    return {};
   XLog::Error("ReadRegistryStringProperty", "SetupDiGetDeviceRegistryProperty fail", error);
   return "ERROR: " + SysErrorMessage(error);
 }
@@ -128,7 +142,8 @@ uint32_t ReadRegistryDwordProperty(const DeviceHandle& device, uint32_t property
   int32_t error = 0;
   if (device.set->GetDeviceRegistryProperty(device.element, property, &value, &error)) {
     uint32_t v = 0;
-    if (value.data.size() >= 4) std::memcpy(&v, value.data.data(), 4);
+    if (value.data.size() >= 4)
+      std::memcpy(&v, value.data.data(), 4);
     return v;
   }
   if (error != win_error::kInvalidData) {
@@ -177,9 +192,11 @@ std::string ReadDeviceStorageString(std::string_view instance_id, std::string_vi
   return DeviceStorageReader().Read(instance_id, name);
 }
 
-void WritePseudoEnumRegistryStringProperty(std::string_view instance_id, std::string_view name,
+void WritePseudoEnumRegistryStringProperty(std::string_view instance_id,
+                                           std::string_view name,
                                            std::string_view text) {
-  if (instance_id.empty()) return;
+  if (instance_id.empty())
+    return;
   platform::RegistryKey key;
   const int32_t rc = key.Create(platform::RegRoot::kLocalMachine,
                                 std::string(kDeviceStorageKey) + std::string(instance_id));
@@ -208,7 +225,8 @@ std::string GetFriendlyClassName(std::string_view class_guid) {
 
 std::string ClassNameCache::FriendlyName(std::string_view class_guid) {
   const auto it = names_.find(class_guid);
-  if (it != names_.end()) return it->second;
+  if (it != names_.end())
+    return it->second;
   return names_.emplace(std::string(class_guid), GetFriendlyClassName(class_guid)).first->second;
 }
 
@@ -223,7 +241,8 @@ std::string ErrorEntryText(std::string_view call, int32_t code) {
 namespace {
 
 void AddError(TMemIniFile* ini, uint32_t index, std::string_view call, int32_t code) {
-  if (!ini) return;
+  if (!ini)
+    return;
   // Two failures within one tick would share a key: the later one moves on.
   std::string key = ErrorEntryKey(index);
   for (uint32_t extra = 1; ini->ValueExists("Errors", key); ++extra) {
@@ -259,10 +278,9 @@ bool GetDriverParameters(platform::DeviceInfoSet& set,
   if (!set.GetDeviceInstallParams(found.element, &install, &error)) {
     return fail("SetupDiGetDeviceInstallParams fail", error);
   }
-  install.flags_ex |= platform::di_flags_ex::kInstalledDriver |
-                      platform::di_flags_ex::kExcludeOldInetDrivers |
-                      platform::di_flags_ex::kAllowExcludedDrivers |
-                      platform::di_flags_ex::kFilterClasses;
+  install.flags_ex |=
+      platform::di_flags_ex::kInstalledDriver | platform::di_flags_ex::kExcludeOldInetDrivers |
+      platform::di_flags_ex::kAllowExcludedDrivers | platform::di_flags_ex::kFilterClasses;
   if (!set.SetDeviceInstallParams(found.element, install, &error)) {
     return fail("SetupDiSetDeviceInstallParams fail", error);
   }
@@ -285,7 +303,9 @@ bool GetDriverParameters(platform::DeviceInfoSet& set,
   return true;
 }
 
-uint32_t QueryDeviceStatus(uint32_t dev_inst, uint32_t* flags, uint32_t* problem,
+uint32_t QueryDeviceStatus(uint32_t dev_inst,
+                           uint32_t* flags,
+                           uint32_t* problem,
                            DeviceStatus* status) {
   *flags = 0;
   *problem = 0;

@@ -74,7 +74,8 @@ class DeviceStorageReader {
  private:
   platform::RegistryKey storage_;
 };
-void WritePseudoEnumRegistryStringProperty(std::string_view instance_id, std::string_view name,
+void WritePseudoEnumRegistryStringProperty(std::string_view instance_id,
+                                           std::string_view name,
                                            std::string_view text);
 
 // The class description; "Unknown" when the class has none.
@@ -108,7 +109,9 @@ bool GetDriverParameters(platform::DeviceInfoSet& set,
 
 // CM_Get_DevNode_Status: the CR_ code, and on success the flags, problem and
 // the status derived from them.
-uint32_t QueryDeviceStatus(uint32_t dev_inst, uint32_t* flags, uint32_t* problem,
+uint32_t QueryDeviceStatus(uint32_t dev_inst,
+                           uint32_t* flags,
+                           uint32_t* problem,
                            DeviceStatus* status);
 
 // The key of an [Errors], [Duplicates] or [Empty] entry: the element index

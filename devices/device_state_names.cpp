@@ -15,29 +15,45 @@ struct FlagName {
 
 // The order is the order of the words in the output, not the order of the bits.
 constexpr FlagName kStatusFlags[] = {
-    {0x100, "DN_NEED_RESTART"},        {0x40, "DN_DRIVER_BLOCKED"},
-    {0x1000, "DN_LEGACY_DRIVER"},      {0x1, "DN_ROOT_ENUMERATED"},
-    {0x2, "DN_DRIVER_LOADED"},         {0x4, "DN_ENUM_LOADED"},
-    {0x8, "DN_STARTED"},               {0x10, "DN_MANUAL"},
-    {0x20, "DN_NEED_TO_ENUM"},         {0x80, "DN_HARDWARE_ENUM"},
-    {0x200, "DN_HAS_MARK"},            {0x400, "DN_HAS_PROBLEM"},
-    {0x800, "DN_FILTERED"},            {0x2000, "DN_DISABLEABLE"},
-    {0x4000, "DN_REMOVABLE"},          {0x8000, "DN_PRIVATE_PROBLEM"},
-    {0x10000, "DN_MF_PARENT"},         {0x20000, "DN_MF_CHILD"},
-    {0x40000, "DN_WILL_BE_REMOVED"},   {0x80000, "DN_NOT_FIRST_TIMEE"},
-    {0x100000, "DN_STOP_FREE_RES"},    {0x200000, "DN_REBAL_CANDIDATE"},
-    {0x400000, "DN_BAD_PARTIAL"},      {0x800000, "DN_NT_ENUMERATOR"},
-    {0x1000000, "DN_NT_DRIVER"},       {0x2000000, "DN_NEEDS_LOCKING"},
-    {0x4000000, "DN_ARM_WAKEUP"},      {0x8000000, "DN_APM_ENUMERATOR"},
-    {0x10000000, "DN_APM_DRIVER"},     {0x20000000, "DN_SILENT_INSTALL"},
-    {0x40000000, "DN_NO_SHOW_IN_DM"},  {0x80000000, "DN_BOOT_LOG_PROB"},
+    {0x100, "DN_NEED_RESTART"},
+    {0x40, "DN_DRIVER_BLOCKED"},
+    {0x1000, "DN_LEGACY_DRIVER"},
+    {0x1, "DN_ROOT_ENUMERATED"},
+    {0x2, "DN_DRIVER_LOADED"},
+    {0x4, "DN_ENUM_LOADED"},
+    {0x8, "DN_STARTED"},
+    {0x10, "DN_MANUAL"},
+    {0x20, "DN_NEED_TO_ENUM"},
+    {0x80, "DN_HARDWARE_ENUM"},
+    {0x200, "DN_HAS_MARK"},
+    {0x400, "DN_HAS_PROBLEM"},
+    {0x800, "DN_FILTERED"},
+    {0x2000, "DN_DISABLEABLE"},
+    {0x4000, "DN_REMOVABLE"},
+    {0x8000, "DN_PRIVATE_PROBLEM"},
+    {0x10000, "DN_MF_PARENT"},
+    {0x20000, "DN_MF_CHILD"},
+    {0x40000, "DN_WILL_BE_REMOVED"},
+    {0x80000, "DN_NOT_FIRST_TIMEE"},
+    {0x100000, "DN_STOP_FREE_RES"},
+    {0x200000, "DN_REBAL_CANDIDATE"},
+    {0x400000, "DN_BAD_PARTIAL"},
+    {0x800000, "DN_NT_ENUMERATOR"},
+    {0x1000000, "DN_NT_DRIVER"},
+    {0x2000000, "DN_NEEDS_LOCKING"},
+    {0x4000000, "DN_ARM_WAKEUP"},
+    {0x8000000, "DN_APM_ENUMERATOR"},
+    {0x10000000, "DN_APM_DRIVER"},
+    {0x20000000, "DN_SILENT_INSTALL"},
+    {0x40000000, "DN_NO_SHOW_IN_DM"},
+    {0x80000000, "DN_BOOT_LOG_PROB"},
 };
 
 constexpr FlagName kCapabilityFlags[] = {
-    {0x1, "CM_DEVCAP_LOCKSUPPORTED"},     {0x2, "CM_DEVCAP_EJECTSUPPORTED"},
-    {0x4, "CM_DEVCAP_REMOVABLE"},         {0x8, "CM_DEVCAP_DOCKDEVICE"},
-    {0x10, "CM_DEVCAP_UNIQUEID"},         {0x20, "CM_DEVCAP_SILENTINSTALL"},
-    {0x40, "CM_DEVCAP_RAWDEVICEOK"},      {0x80, "CM_DEVCAP_SURPRISEREMOVALOK"},
+    {0x1, "CM_DEVCAP_LOCKSUPPORTED"},      {0x2, "CM_DEVCAP_EJECTSUPPORTED"},
+    {0x4, "CM_DEVCAP_REMOVABLE"},          {0x8, "CM_DEVCAP_DOCKDEVICE"},
+    {0x10, "CM_DEVCAP_UNIQUEID"},          {0x20, "CM_DEVCAP_SILENTINSTALL"},
+    {0x40, "CM_DEVCAP_RAWDEVICEOK"},       {0x80, "CM_DEVCAP_SURPRISEREMOVALOK"},
     {0x100, "CM_DEVCAP_HARDWAREDISABLED"}, {0x200, "CM_DEVCAP_NONDYNAMIC"},
 };
 
@@ -121,11 +137,16 @@ std::string ProblemText(uint32_t problem) {
 
 std::string InstallStateText(uint32_t state) {
   switch (state) {
-    case 0: return "CM_INSTALL_STATE_INSTALLED";
-    case 1: return "CM_INSTALL_STATE_NEEDS_REINSTALL";
-    case 2: return "CM_INSTALL_STATE_FAILED_INSTALL";
-    case 3: return "CM_INSTALL_STATE_FINISH_INSTALL";
-    default: return "unknown 0x" + IntToHex(state, 8);
+    case 0:
+      return "CM_INSTALL_STATE_INSTALLED";
+    case 1:
+      return "CM_INSTALL_STATE_NEEDS_REINSTALL";
+    case 2:
+      return "CM_INSTALL_STATE_FAILED_INSTALL";
+    case 3:
+      return "CM_INSTALL_STATE_FINISH_INSTALL";
+    default:
+      return "unknown 0x" + IntToHex(state, 8);
   }
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 // The text up to and including the first "\", the eight characters from the
 // first vendor tag, "&", the eight characters from the first device tag.
-std::string VendorDevice(const std::string& id, std::string_view vendor_tag,
+std::string VendorDevice(const std::string& id,
+                         std::string_view vendor_tag,
                          std::string_view device_tag) {
   const size_t slash = id.find('\\');
   const std::string prefix = slash == std::string::npos ? std::string() : id.substr(0, slash + 1);
@@ -21,7 +22,8 @@ std::string VendorDevice(const std::string& id, std::string_view vendor_tag,
 
 std::string PrepareSqlText(std::string_view text) {
   std::string out = ReplaceAll(text, "\"", "\"\"");
-  if (Contains(out, "&&")) out = ReplaceAll(out, "&&", "&");
+  if (Contains(out, "&&"))
+    out = ReplaceAll(out, "&&", "&");
   return out;
 }
 
@@ -38,7 +40,8 @@ std::string ReduceHardwareId(std::string_view id_view) {
   return PrepareSqlText(reduced);
 }
 
-HardwareIdLists ParseHardwareIdList(std::u16string_view buffer, size_t length,
+HardwareIdLists ParseHardwareIdList(std::u16string_view buffer,
+                                    size_t length,
                                     std::vector<std::string>* seen) {
   seen->clear();
   HardwareIdLists lists;
@@ -52,16 +55,19 @@ HardwareIdLists ParseHardwareIdList(std::u16string_view buffer, size_t length,
       last_was_nul = false;
       continue;
     }
-    if (last_was_nul) break;
+    if (last_was_nul)
+      break;
     last_was_nul = true;
     const std::string id = Utf16ToUtf8(current);
     current.clear();
-    if (!lists.raw.empty()) lists.raw += ',';
+    if (!lists.raw.empty())
+      lists.raw += ',';
     lists.raw += id;
     const std::string reduced = ReduceHardwareId(id);
     if (std::find(seen->begin(), seen->end(), reduced) == seen->end()) {
       seen->push_back(reduced);
-      if (!lists.reduced.empty()) lists.reduced += ',';
+      if (!lists.reduced.empty())
+        lists.reduced += ',';
       lists.reduced += reduced;
     }
   }

@@ -24,7 +24,8 @@ struct HardwareIdLists {
 // Walks a REG_MULTI_SZ buffer of `length` characters: each NUL ends an ID,
 // two NULs in a row end the list. `seen` is cleared first and collects the
 // reduced IDs, so the reduced list holds each once. Both lists upper-cased.
-HardwareIdLists ParseHardwareIdList(std::u16string_view buffer, size_t length,
+HardwareIdLists ParseHardwareIdList(std::u16string_view buffer,
+                                    size_t length,
                                     std::vector<std::string>* seen);
 
 }  // namespace tav

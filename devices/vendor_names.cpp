@@ -13,9 +13,12 @@ using vendor_rules::Test;
 
 bool Holds(const Condition& c, std::string_view text) {
   switch (c.test) {
-    case Test::kStartsWith: return StartsWith(text, c.text);
-    case Test::kContains: return Contains(text, c.text);
-    case Test::kIs: return text == c.text;
+    case Test::kStartsWith:
+      return StartsWith(text, c.text);
+    case Test::kContains:
+      return Contains(text, c.text);
+    case Test::kIs:
+      return text == c.text;
   }
   return false;
 }
@@ -23,8 +26,10 @@ bool Holds(const Condition& c, std::string_view text) {
 bool Matches(const Rule& rule, std::string_view text) {
   for (const Condition& c : rule.conditions) {
     const bool holds = Holds(c, text);
-    if (rule.all && !holds) return false;
-    if (!rule.all && holds) return true;
+    if (rule.all && !holds)
+      return false;
+    if (!rule.all && holds)
+      return true;
   }
   return rule.all;
 }
@@ -32,14 +37,17 @@ bool Matches(const Rule& rule, std::string_view text) {
 // Cuts the text before the first occurrence of the separator, when there is one.
 void CutBefore(std::string* text, char separator) {
   const size_t at = text->find(separator);
-  if (at != std::string::npos) text->resize(at);
+  if (at != std::string::npos)
+    text->resize(at);
 }
 
 std::string FirstWord(std::string text) {
   text = Trim(ReplaceAll(text, "\"", ""));
-  for (const char* bracket : {"(", ")", "{", "}"}) text = ReplaceAll(text, bracket, " ");
+  for (const char* bracket : {"(", ")", "{", "}"})
+    text = ReplaceAll(text, bracket, " ");
   text = ReplaceAll(text, "MFG.", "");
-  for (char separator : {' ', '.', ',', '-', '_', ';', '=', '&'}) CutBefore(&text, separator);
+  for (char separator : {' ', '.', ',', '-', '_', ';', '=', '&'})
+    CutBefore(&text, separator);
   text = Trim(text);
   for (const char* noise : {"MFG", "MFC", "DEVICE", "FILTER", "MODELS", "MODEL", "MODE"}) {
     text = ReplaceAll(text, noise, "");
@@ -48,9 +56,11 @@ std::string FirstWord(std::string text) {
 }
 
 std::string CheckResult(std::string text) {
-  if (text.size() < 2) return {};
+  if (text.size() < 2)
+    return {};
   for (unsigned char c : text) {
-    if (c > 122) return {};
+    if (c > 122)
+      return {};
   }
   return text;
 }
@@ -59,10 +69,12 @@ std::string CheckResult(std::string text) {
 
 std::string NormalizeVendor(std::string_view name) {
   const std::string trimmed = Trim(name);
-  if (trimmed.empty()) return {};
+  if (trimmed.empty())
+    return {};
   const std::string upper = ToUpperAscii(trimmed);
   for (const Rule& rule : vendor_rules::FirstMatchRules()) {
-    if (Matches(rule, rule.raw ? trimmed : upper)) return CheckResult(std::string(rule.result));
+    if (Matches(rule, rule.raw ? trimmed : upper))
+      return CheckResult(std::string(rule.result));
   }
   std::string text = FirstWord(upper);
   bool previous_matched = false;
@@ -72,7 +84,8 @@ std::string NormalizeVendor(std::string_view name) {
       continue;
     }
     previous_matched = Matches(rule, text);
-    if (previous_matched) text = rule.result;
+    if (previous_matched)
+      text = rule.result;
   }
   return CheckResult(text);
 }

@@ -17,14 +17,21 @@ namespace tav {
 // of one ID that repeat an earlier row (vendor, date, version, package,
 // installer and MD5) are dropped. Without no_os_filter the rows are those of
 // os_text.
-void FindDriversByHID(SqliteDatabase& db, TDriverList* candidates, std::string_view id_list,
-                      std::string_view os_text, std::vector<std::string>* seen, bool no_os_filter,
-                      bool full, bool regular);
+void FindDriversByHID(SqliteDatabase& db,
+                      TDriverList* candidates,
+                      std::string_view id_list,
+                      std::string_view os_text,
+                      std::vector<std::string>* seen,
+                      bool no_os_filter,
+                      bool full,
+                      bool regular);
 
 // The four lookups of a device, in their order: hardware IDs complete and
 // reduced, compatible IDs complete and reduced.
-TDriverList FindDeviceCandidates(SqliteDatabase& db, std::string_view regular_ids,
-                                 std::string_view compatible_ids, std::string_view os_text,
+TDriverList FindDeviceCandidates(SqliteDatabase& db,
+                                 std::string_view regular_ids,
+                                 std::string_view compatible_ids,
+                                 std::string_view os_text,
                                  bool no_os_filter);
 
 }  // namespace tav

@@ -23,7 +23,8 @@ DeviceFacts ReadDeviceFacts(const TMemIniFile& ini, std::string_view s, VendorNa
   f.installed_version = UsableDriverVersion(drv_version)   ? drv_version
                         : UsableDriverVersion(dev_version) ? dev_version
                                                            : read("RegDriverVersion");
-  if (f.installed_version == "Unknown" || f.installed_version == "0.0.0.0") f.installed_version.clear();
+  if (f.installed_version == "Unknown" || f.installed_version == "0.0.0.0")
+    f.installed_version.clear();
   for (const char* key : {"DrvDriverDate", "DevDriverDate", "RegDriverDate"}) {
     const DateTime date = ParseRawDate(read(key));
     if (date > 0) {

@@ -9,7 +9,8 @@ namespace tav {
 
 std::string GenerateDeviceID(std::string_view regular_ids) {
   std::string joined;
-  for (const std::string& id : SplitIdList(regular_ids)) joined += PrepareSqlText(id);
+  for (const std::string& id : SplitIdList(regular_ids))
+    joined += PrepareSqlText(id);
   if (joined.empty()) {
     XLog::Error("GenerateDeviceID", "Empty", 0, "RegularHIDs=" + std::string(regular_ids));
     return {};

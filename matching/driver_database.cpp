@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "core/folders.h"
-#include "core/system_facts.h"
 #include "core/log_engine.h"
 #include "core/program_start.h"
+#include "core/system_facts.h"
 #include "core/text_utils.h"
 #include "matching/index_creation_flag.h"
 #include "platform/clock.h"
@@ -23,25 +23,32 @@ constexpr std::string_view kIndexStatements[] = {
 
 }  // namespace
 
-std::string DatabaseFileName() { return IsWow64() ? "Drivers64.db" : "Drivers32.db"; }
+std::string DatabaseFileName() {
+  return IsWow64() ? "Drivers64.db" : "Drivers32.db";
+}
 
-std::string DefaultDatabasePath() { return GetFolders().core_work + DatabaseFileName(); }
+std::string DefaultDatabasePath() {
+  return GetFolders().core_work + DatabaseFileName();
+}
 
 bool CreateBaseIndexes(std::string_view database_path) {
   if (!IndexCreationFlag::TrySet()) {
     XLog::Error("CreateBaseIndexes", "Already creating");
     for (int wait = 0; wait < 30; ++wait) {
       platform::Sleep(100);
-      if (!IndexCreationFlag::IsSet()) return true;
+      if (!IndexCreationFlag::IsSet())
+        return true;
     }
     return false;
   }
   struct ClearFlag {
     ~ClearFlag() { IndexCreationFlag::Clear(); }
   } clear_flag;
-  const std::string path = database_path.empty() ? DefaultDatabasePath() : std::string(database_path);
+  const std::string path =
+      database_path.empty() ? DefaultDatabasePath() : std::string(database_path);
   if (!platform::FileExists(path)) {
-    if (GetStartMode() != StartMode::kInstall) XLog::Error("CreateBaseIndexes", "Not exists", 0, path);
+    if (GetStartMode() != StartMode::kInstall)
+      XLog::Error("CreateBaseIndexes", "Not exists", 0, path);
     return false;
   }
   XLog::Log("CreateBaseIndexes", "begin for " + path);
@@ -66,20 +73,24 @@ bool CreateBaseIndexes(std::string_view database_path) {
 std::string ReadDatabaseSetting(SqliteDatabase& db, std::string_view name, bool* ok) {
   SqliteStatement* stmt = db.Prepare(driver_sql::kSetting);
   if (!stmt) {
-    if (ok) *ok = false;
+    if (ok)
+      *ok = false;
     return {};
   }
   stmt->Bind(1, name);
   std::string value;
-  if (stmt->Step()) value = stmt->Text("value");
-  if (ok) *ok = stmt->ok();
+  if (stmt->Step())
+    value = stmt->Text("value");
+  if (ok)
+    *ok = stmt->ok();
   stmt->Reset();
   return value;
 }
 
 bool CountDriverRows(SqliteDatabase& db, int64_t* count) {
   SqliteStatement* stmt = db.Prepare(driver_sql::kCount);
-  if (!stmt || !stmt->Step()) return false;
+  if (!stmt || !stmt->Step())
+    return false;
   *count = stmt->Integer("NumberOfOrders");
   stmt->Reset();
   return true;
@@ -114,12 +125,15 @@ bool QuickCheckDatabase() {
     XLog::Error("QuickCheckDatabase", "Get count fail", 0, path);
     return false;
   }
-  if (plain != "0") return false;
-  if (cut != "1") return true;
+  if (plain != "0")
+    return false;
+  if (cut != "1")
+    return true;
   const int64_t database_os = StrToIntDef(os, -1);
-  if (database_os == GetOsCode()) return true;
-  XLog::Log("QuickCheckDatabase", "Different OS: " + std::to_string(database_os) + " vs " +
-                                      std::to_string(GetOsCode()));
+  if (database_os == GetOsCode())
+    return true;
+  XLog::Log("QuickCheckDatabase",
+            "Different OS: " + std::to_string(database_os) + " vs " + std::to_string(GetOsCode()));
   return false;
 }
 

@@ -36,7 +36,7 @@ inline constexpr std::string_view kPciVendor = "SELECT vendor FROM ven_vendors W
 inline constexpr std::string_view kUsbVendor = "SELECT vendor FROM vid_vendors WHERE vid=?1";
 
 #define TAV_DRIVER_LOOKUP(column)                                                            \
-  "SELECT * FROM hardids JOIN drivers ON hardids.id = drivers." column                      \
+  "SELECT * FROM hardids JOIN drivers ON hardids.id = drivers." column                       \
   " JOIN files ON files.id = drivers.file_id JOIN vendors ON vendors.id = drivers.vendor_id" \
   " JOIN versions ON versions.id = drivers.version_id"                                       \
   " LEFT JOIN installers ON installers.id = drivers.installer_id"                            \
@@ -44,7 +44,8 @@ inline constexpr std::string_view kUsbVendor = "SELECT vendor FROM vid_vendors W
   " WHERE hardids.hardid = ?1"
 // Lookups of a complete and of a reduced ID, with and without the OS filter.
 inline constexpr std::string_view kLookupFull = TAV_DRIVER_LOOKUP("hardid_full_index");
-inline constexpr std::string_view kLookupFullOs = TAV_DRIVER_LOOKUP("hardid_full_index") " AND os=?2";
+inline constexpr std::string_view kLookupFullOs =
+    TAV_DRIVER_LOOKUP("hardid_full_index") " AND os=?2";
 inline constexpr std::string_view kLookupReduced = TAV_DRIVER_LOOKUP("hardid_index");
 inline constexpr std::string_view kLookupReducedOs = TAV_DRIVER_LOOKUP("hardid_index") " AND os=?2";
 #undef TAV_DRIVER_LOOKUP

@@ -8,18 +8,18 @@
 #include <thread>
 #include <vector>
 
+#include "core/core_params.h"
 #include "core/date_time.h"
 #include "core/debug_backup.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
-#include "core/system_facts.h"
-#include "core/core_params.h"
 #include "core/format_settings.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/program_stop.h"
 #include "core/sectioned_text.h"
 #include "core/system_error.h"
+#include "core/system_facts.h"
 #include "core/text_utils.h"
 #include "devices/device_dates.h"
 #include "devices/device_lookup.h"
@@ -251,8 +251,8 @@ void ScanDevice(Scan& scan, const std::string& n, size_t device, const std::stri
         facts.dev_provider.empty() ? facts.reg_provider : facts.dev_provider;
     if (IsReportedProvider(provider)) {
       scan.snapshot->AddSnapshotItem(nullptr, version, scan.devices.ReadString(n, "Vendor", ""),
-                                     regular, facts.class_name, facts.device_description,
-                                     "unknown", date);
+                                     regular, facts.class_name, facts.device_description, "unknown",
+                                     date);
     }
     return;
   }

@@ -22,8 +22,8 @@ enum ScanCode : int {
 };
 // (code, text, cancel, total, found, processed); setting *cancel at code 0
 // keeps the scan from starting, at code 1 stops it after its files are saved.
-using ScanCallback =
-    std::function<void(int code, const std::string& text, bool* cancel, int total, int found, int processed)>;
+using ScanCallback = std::function<
+    void(int code, const std::string& text, bool* cancel, int total, int found, int processed)>;
 
 struct ScanPaths {
   std::string database;  // empty: the default database

@@ -10,12 +10,15 @@ std::vector<std::string> SplitIdList(std::string_view list) {
   std::string rest(list);
   for (;;) {
     const size_t comma = rest.find(',');
-    if (comma == std::string::npos) break;
+    if (comma == std::string::npos)
+      break;
     ids.push_back(ToUpperAscii(rest.substr(0, comma)));
     rest.erase(0, comma + 1);
-    if (rest.size() > kRestLimit) rest.resize(kRestLimit);
+    if (rest.size() > kRestLimit)
+      rest.resize(kRestLimit);
   }
-  if (!rest.empty()) ids.push_back(ToUpperAscii(rest));
+  if (!rest.empty())
+    ids.push_back(ToUpperAscii(rest));
   return ids;
 }
 

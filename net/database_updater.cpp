@@ -1,11 +1,9 @@
 #include "net/database_updater.h"
 
-
 #include "core/archive.h"
 #include "core/crash_reporter.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
-#include "core/system_facts.h"
 #include "core/format_settings.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
@@ -13,6 +11,7 @@
 #include "core/md5.h"
 #include "core/program_stop.h"
 #include "core/settings.h"
+#include "core/system_facts.h"
 #include "core/text_utils.h"
 #include "core/worker_thread.h"
 #include "devices/device_dates.h"
@@ -38,24 +37,31 @@ constexpr std::string_view kWorkerName = "TUpdateThread";
 constexpr int32_t kTimeoutMs = 5000;
 constexpr std::string_view kDatabaseFragment = "\"ok\":1,\"error\":0,\"url\":\"";
 
-std::string Work(std::string_view name) { return GetFolders().core_work + std::string(name); }
+std::string Work(std::string_view name) {
+  return GetFolders().core_work + std::string(name);
+}
 
 DateTime ReadLastUpdate(const TMemIniFile& settings) {
   return settings.ReadDate("general", "LastUpdate", 0, UserFormatSettings());
 }
 
-void SaveSettings(const TMemIniFile& settings, const char* routine, const char* first,
+void SaveSettings(const TMemIniFile& settings,
+                  const char* routine,
+                  const char* first,
                   const char* second) {
-  if (settings.UpdateFile()) return;
+  if (settings.UpdateFile())
+    return;
   XLog::Log(routine, std::string(first) + settings.FileName());
   platform::Sleep(1000);
-  if (!settings.UpdateFile()) XLog::Error(routine, second, 0, settings.FileName());
+  if (!settings.UpdateFile())
+    XLog::Error(routine, second, 0, settings.FileName());
 }
 
 // The text after a fragment up to the next double quote.
 std::string After(const std::string& text, std::string_view fragment) {
   const size_t at = text.find(fragment);
-  if (at == std::string::npos) return {};
+  if (at == std::string::npos)
+    return {};
   const size_t start = at + fragment.size();
   const size_t end = text.find('"', start);
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
@@ -77,7 +83,8 @@ bool ReadDatabaseDate(const std::string& path, DateTime* date, bool* found) {
   }
   stmt->Bind(1, "date");
   *found = stmt->Step();
-  if (*found) *date = TextToDate(Trim(stmt->Text("value")), true);
+  if (*found)
+    *date = TextToDate(Trim(stmt->Text("value")), true);
   if (!stmt->ok()) {
     XLog::Error("UpdateDriverBases", "sldb.GetTable fail");
     XLog::Error("UpdateDriverBases", "Wrong database", 0, db.LastError());
@@ -88,12 +95,15 @@ bool ReadDatabaseDate(const std::string& path, DateTime* date, bool* found) {
 
 }  // namespace
 
-std::string UpdaterSettingsPath() { return Work("settings.ini"); }
+std::string UpdaterSettingsPath() {
+  return Work("settings.ini");
+}
 
 bool IsThereBaseUpdate(DateTime database_date) {
   constexpr const char* kRoutine = "IsThereBaseUpdate";
   const DateTime now = Now();
-  if (now - database_date < 10) return false;
+  if (now - database_date < 10)
+    return false;
   XLog::Log(kRoutine, "Old database: checking");
   const TFormatSettings user = UserFormatSettings();
   TMemIniFile settings(UpdaterSettingsPath());
@@ -103,8 +113,8 @@ bool IsThereBaseUpdate(DateTime database_date) {
     XLog::Log(kRoutine, "Recently checked. Skip: " + DateToStr(last_update, user));
   } else {
     std::vector<std::string> lines;
-    if (!XInternet::LoadInternetPage(kServiceAgent, ServiceHost(), "/rpc/getlastupdatecxw", kTimeoutMs,
-                                     {}, false, &lines)) {
+    if (!XInternet::LoadInternetPage(kServiceAgent, ServiceHost(), "/rpc/getlastupdatecxw",
+                                     kTimeoutMs, {}, false, &lines)) {
       XLog::Error(kRoutine, "Fail get info about update");
     } else if (lines.empty() || lines[0].find("date") == std::string::npos) {
       XLog::Error(kRoutine, "Date not found", 0, Join(lines, "\r\n"));
@@ -130,7 +140,9 @@ bool IsThereBaseUpdate(DateTime database_date) {
 }
 
 TDatabaseUpdater::TDatabaseUpdater() : state_(std::make_shared<State>()) {}
-TDatabaseUpdater::~TDatabaseUpdater() { worker_.Wait(kWorkerStopWaitMs); }
+TDatabaseUpdater::~TDatabaseUpdater() {
+  worker_.Wait(kWorkerStopWaitMs);
+}
 
 bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callback) {
   constexpr const char* kRoutine = "UpdateDriverBases";
@@ -141,7 +153,8 @@ bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callbac
   const std::string path = DefaultDatabasePath();
   *db_exists = platform::FileExists(path);
   bool need_update = !*db_exists;
-  if (!*db_exists) XLog::Log(kRoutine, "No database: Update requires " + path);
+  if (!*db_exists)
+    XLog::Log(kRoutine, "No database: Update requires " + path);
   if (*db_exists) {
     DateTime date = 0;
     bool found = false;
@@ -156,8 +169,10 @@ bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callbac
       need_update = true;
     }
   }
-  if (state_->updated_this_run && *db_exists) return false;
-  if (!need_update && QuickCheckDatabase()) return false;
+  if (state_->updated_this_run && *db_exists)
+    return false;
+  if (!need_update && QuickCheckDatabase())
+    return false;
   XLog::Log(kRoutine, "Update requires");
   bool cancel = false;
   callback(kUpdateProgress, 0, 0, &cancel);
@@ -170,18 +185,22 @@ bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callbac
   state_->updated_this_run = true;
   if (platform::FileExists(path)) {
     const std::string prev = path + ".prev";
-    if (!XFile::DeleteFile(prev)) XLog::Error(kRoutine, "DeleteFile fail", 0, prev);
+    if (!XFile::DeleteFile(prev))
+      XLog::Error(kRoutine, "DeleteFile fail", 0, prev);
     int32_t error = 0;
-    if (!platform::MoveFile(path, prev, false, &error)) XLog::Error(kRoutine, "RenameFile fail", error, path);
+    if (!platform::MoveFile(path, prev, false, &error))
+      XLog::Error(kRoutine, "RenameFile fail", error, path);
   }
   auto thread = std::make_shared<TUpdateThread>(state_, callback);
   std::string error;
-  worker_ = StartWorker(kWorkerName, [thread](const StopToken&) { thread->Execute(); }, &error);
+  worker_ = StartWorker(
+      kWorkerName, [thread](const StopToken&) { thread->Execute(); }, &error);
   if (!worker_) {
     // No thread to be had: the previous database comes back and the caller
     // still gets its final report.
     XLog::Error(kRoutine, "CreateThread fail", 0, error);
-    if (platform::FileExists(path + ".prev")) platform::MoveFile(path + ".prev", path, true);
+    if (platform::FileExists(path + ".prev"))
+      platform::MoveFile(path + ".prev", path, true);
     state_->updating = false;
     bool ignored = false;
     callback(platform::FileExists(path) ? kUpdateFinished : kUpdateFailed, 0, 0, &ignored);
@@ -189,11 +208,16 @@ bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callbac
   return true;
 }
 
-bool TDatabaseUpdater::IsUpdating() const { return state_->updating; }
+bool TDatabaseUpdater::IsUpdating() const {
+  return state_->updating;
+}
 
-bool WaitForUpdateThread(uint32_t timeout_ms) { return WaitForWorkers(kWorkerName, timeout_ms); }
+bool WaitForUpdateThread(uint32_t timeout_ms) {
+  return WaitForWorkers(kWorkerName, timeout_ms);
+}
 
-TUpdateThread::TUpdateThread(std::shared_ptr<TDatabaseUpdater::State> state, UpdateCallback callback)
+TUpdateThread::TUpdateThread(std::shared_ptr<TDatabaseUpdater::State> state,
+                             UpdateCallback callback)
     : state_(std::move(state)), callback_(std::move(callback)) {}
 
 bool TUpdateThread::ShouldStop() const {
@@ -220,35 +244,44 @@ bool TUpdateThread::CheckDatabaseMD5(const std::string& expected, const std::str
   Md5Digest digest;
   if (!MD5File(file, &digest)) {
     platform::Sleep(1000);
-    if (!MD5File(file, &digest)) digest.fill(0);
+    if (!MD5File(file, &digest))
+      digest.fill(0);
   }
   const std::string computed = MD5DigestToHex(digest);
-  if (computed == expected) return true;
+  if (computed == expected)
+    return true;
   XLog::Error(kRoutine, "Fail", 0, computed + " " + expected);
-  if (!XFile::DeleteFile(file)) XLog::Error(kRoutine, "Delete fail", 0, file);
+  if (!XFile::DeleteFile(file))
+    XLog::Error(kRoutine, "Delete fail", 0, file);
   return false;
 }
 
-bool TUpdateThread::DownloadArchive(const std::string& host, const std::string& path,
+bool TUpdateThread::DownloadArchive(const std::string& host,
+                                    const std::string& path,
                                     const std::string& md5) {
   constexpr const char* kRoutine = "TUpdateThread.DownloadDataBase";
   const std::string archive = Work("Drivers.7z");
   ProgressThrottle throttle;
   const TransferProgress progress = [&](int32_t position, int32_t total) {
-    if (throttle.ShouldReport(position, total)) Report(kUpdateProgress, position, total);
+    if (throttle.ShouldReport(position, total))
+      Report(kUpdateProgress, position, total);
     return !ShouldStop();
   };
   for (int attempt = 1; attempt <= 3; ++attempt) {
-    if (!XInternet::LoadInternetFile(kServiceAgent, host, path, kTimeoutMs, progress, false, archive)) {
-      XLog::Error(kRoutine, "Cannot download Drivers, Attempt " + std::to_string(attempt), 0, archive);
+    if (!XInternet::LoadInternetFile(kServiceAgent, host, path, kTimeoutMs, progress, false,
+                                     archive)) {
+      XLog::Error(kRoutine, "Cannot download Drivers, Attempt " + std::to_string(attempt), 0,
+                  archive);
       if (ShouldStop()) {
         Report(kUpdateCancelled, 0, 0);
         return false;
       }
-      if (attempt < 3) platform::Sleep(1000);
+      if (attempt < 3)
+        platform::Sleep(1000);
       continue;
     }
-    if (CheckDatabaseMD5(md5, archive)) return true;
+    if (CheckDatabaseMD5(md5, archive))
+      return true;
     XLog::Error(kRoutine, "CheckDatabaseMD5 fail, Attempt " + std::to_string(attempt), 0, archive);
   }
   return false;
@@ -261,14 +294,17 @@ bool TUpdateThread::DownloadDataBase() {
   XLog::Log(kRoutine, "Url=" + request);
   std::vector<std::string> lines;
   for (int attempt = 1;; ++attempt) {
-    if (XInternet::LoadInternetPage(kServiceAgent, ServiceHost(), request, kTimeoutMs, {}, false, &lines)) break;
+    if (XInternet::LoadInternetPage(kServiceAgent, ServiceHost(), request, kTimeoutMs, {}, false,
+                                    &lines))
+      break;
     XLog::Error(kRoutine, "Fail get info about update, Attempt " + std::to_string(attempt));
     Report(kUpdateProgress, 0, 0);
     if (ShouldStop()) {
       Report(kUpdateCancelled, 0, 0);
       return false;
     }
-    if (attempt >= 3) return false;
+    if (attempt >= 3)
+      return false;
     platform::Sleep(1000);
   }
   const std::string text = Trim(Join(lines, ""));
@@ -287,12 +323,14 @@ bool TUpdateThread::DownloadDataBase() {
     XLog::Error("DownloadDataBase", "Invalid Url", 0, path);
     return false;
   }
-  path += "?partner=" + GetProductValues().ads_name + "&version=4.0&nocache=" +
-          std::to_string(platform::GetTickCount());
-  if (!DownloadArchive(host, path, md5)) return false;
+  path += "?partner=" + GetProductValues().ads_name +
+          "&version=4.0&nocache=" + std::to_string(platform::GetTickCount());
+  if (!DownloadArchive(host, path, md5))
+    return false;
   Report(kUpdateVerified, 0, 0);
   const std::string unpacked = Work("Drivers.db");
-  if (!XFile::DeleteFile(unpacked)) XLog::Error(kRoutine, "DeleteFile fail 2", 0, unpacked);
+  if (!XFile::DeleteFile(unpacked))
+    XLog::Error(kRoutine, "DeleteFile fail 2", 0, unpacked);
   const std::string archive = Work("Drivers.7z");
   bool unzipped = false;
   try {
@@ -307,7 +345,8 @@ bool TUpdateThread::DownloadDataBase() {
     return false;
   }
   const std::string database = DefaultDatabasePath();
-  if (!XFile::DeleteFile(database)) XLog::Error(kRoutine, "DeleteFile fail 3", 0, database);
+  if (!XFile::DeleteFile(database))
+    XLog::Error(kRoutine, "DeleteFile fail 3", 0, database);
   if (!platform::MoveFile(unpacked, database, false)) {
     XLog::Error(kRoutine, "Cannot rename Drivers", 0, database);
     return false;
@@ -316,22 +355,27 @@ bool TUpdateThread::DownloadDataBase() {
     XLog::Error(kRoutine, "CreateBaseIndexes fail", 0, database);
     return false;
   }
-  if (!XFile::DeleteFile(archive)) XLog::Error(kRoutine, "DeleteFile fail 4", 0, archive);
+  if (!XFile::DeleteFile(archive))
+    XLog::Error(kRoutine, "DeleteFile fail 4", 0, archive);
   return true;
 }
 
 void TUpdateThread::Execute() {
   try {
-    if (ShouldStop()) return;
+    if (ShouldStop())
+      return;
     const std::string database = DefaultDatabasePath();
     const std::string prev = database + ".prev";
     if (DownloadDataBase()) {
       TMemIniFile settings(UpdaterSettingsPath());
       settings.WriteDate("general", "LastUpdate", DatePart(Now()), UserFormatSettings());
-      SaveSettings(settings, "TUpdateThread.Execute", "Ini.UpdateFile fail: ", "Ini.UpdateFile fail");
-      if (!XFile::DeleteFile(prev)) XLog::Error("TUpdateThread.Execute", "DeleteFile fail", 0, prev);
+      SaveSettings(settings, "TUpdateThread.Execute",
+                   "Ini.UpdateFile fail: ", "Ini.UpdateFile fail");
+      if (!XFile::DeleteFile(prev))
+        XLog::Error("TUpdateThread.Execute", "DeleteFile fail", 0, prev);
       const std::string vendors = Work("Vendors.txt");
-      if (!XFile::DeleteFile(vendors)) XLog::Error("TUpdateThread.Execute", "DeleteFile fail", 0, vendors);
+      if (!XFile::DeleteFile(vendors))
+        XLog::Error("TUpdateThread.Execute", "DeleteFile fail", 0, vendors);
       Report(kUpdateFinished, 0, 0);
       return;
     }

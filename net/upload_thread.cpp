@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "core/core_params.h"
 #include "core/file_bytes.h"
 #include "core/folders.h"
-#include "core/core_params.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/program_stop.h"
@@ -37,7 +37,8 @@ void TUploadThread::StartStatistics(std::string record_file) {
 void TUploadThread::Start(Kind kind, std::string record_file) {
   auto thread = std::make_shared<TUploadThread>(kind, std::move(record_file));
   std::string error;
-  if (!StartWorker(kWorkerName, [thread](const StopToken&) { thread->Execute(); }, &error))
+  if (!StartWorker(
+          kWorkerName, [thread](const StopToken&) { thread->Execute(); }, &error))
     XLog::Error("TUploadThread.Start", "CreateThread fail", 0, error);
 }
 

@@ -10,21 +10,27 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   // The program name: up to the closing quote or the first blank, no escapes.
   // A line that starts with blanks has an empty program name (regedit's
   // " /s FILE" keeps its switch that way).
-  if (line.empty()) return args;
+  if (line.empty())
+    return args;
   std::string first;
   if (blank(line[0])) {
     // empty name; the arguments follow the blanks
   } else if (line[i] == '"') {
     ++i;
-    while (i < line.size() && line[i] != '"') first += line[i++];
-    if (i < line.size()) ++i;
+    while (i < line.size() && line[i] != '"')
+      first += line[i++];
+    if (i < line.size())
+      ++i;
   } else {
-    while (i < line.size() && !blank(line[i])) first += line[i++];
+    while (i < line.size() && !blank(line[i]))
+      first += line[i++];
   }
   args.push_back(std::move(first));
   for (;;) {
-    while (i < line.size() && blank(line[i])) ++i;
-    if (i >= line.size()) break;
+    while (i < line.size() && blank(line[i]))
+      ++i;
+    if (i >= line.size())
+      break;
     std::string arg;
     bool quoted = false;
     while (i < line.size() && (quoted || !blank(line[i]))) {

@@ -122,22 +122,31 @@ class DeviceInfoSet {
   bool Destroy(int32_t* error = nullptr);
 
   bool EnumDeviceInfo(uint32_t index, DeviceInfoData* element, int32_t* error = nullptr) const;
-  bool GetDeviceInstanceId(const DeviceInfoData& element, std::string* id,
+  bool GetDeviceInstanceId(const DeviceInfoData& element,
+                           std::string* id,
                            int32_t* error = nullptr) const;
-  bool GetDeviceRegistryProperty(const DeviceInfoData& element, uint32_t property,
-                                 PropertyValue* value, int32_t* error = nullptr) const;
-  bool GetDeviceProperty(const DeviceInfoData& element, const DevPropKey& key,
-                         PropertyValue* value, int32_t* error = nullptr) const;
+  bool GetDeviceRegistryProperty(const DeviceInfoData& element,
+                                 uint32_t property,
+                                 PropertyValue* value,
+                                 int32_t* error = nullptr) const;
+  bool GetDeviceProperty(const DeviceInfoData& element,
+                         const DevPropKey& key,
+                         PropertyValue* value,
+                         int32_t* error = nullptr) const;
 
-  bool GetDeviceInstallParams(const DeviceInfoData& element, DeviceInstallParams* params,
+  bool GetDeviceInstallParams(const DeviceInfoData& element,
+                              DeviceInstallParams* params,
                               int32_t* error = nullptr) const;
-  bool SetDeviceInstallParams(const DeviceInfoData& element, const DeviceInstallParams& params,
+  bool SetDeviceInstallParams(const DeviceInfoData& element,
+                              const DeviceInstallParams& params,
                               int32_t* error = nullptr);
   // SetupDiBuildDriverInfoList(SPDIT_COMPATDRIVER); with
   // DI_FLAGSEX_INSTALLEDDRIVER set in the install parameters the list holds
   // only the installed driver.
   bool BuildCompatibleDriverList(const DeviceInfoData& element, int32_t* error = nullptr);
-  bool EnumDriverInfo(const DeviceInfoData& element, uint32_t index, DriverInfo* driver,
+  bool EnumDriverInfo(const DeviceInfoData& element,
+                      uint32_t index,
+                      DriverInfo* driver,
                       int32_t* error = nullptr) const;
 
   struct Impl;
@@ -153,7 +162,8 @@ bool DevicePropertyCallAvailable();
 uint32_t GetDevNodeStatus(uint32_t dev_inst, uint32_t* status, uint32_t* problem);
 
 // SetupDiGetClassDescription.
-bool GetClassDescription(std::string_view class_guid, std::string* description,
+bool GetClassDescription(std::string_view class_guid,
+                         std::string* description,
                          int32_t* error = nullptr);
 // SetupDiGetClassImageIndex in the system's class image list.
 bool GetClassImageIndex(std::string_view class_guid, int* index, int32_t* error = nullptr);

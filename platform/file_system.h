@@ -38,9 +38,13 @@ bool DeleteFile(std::string_view path, int32_t* error = nullptr);
 bool RemoveDirectory(std::string_view path, int32_t* error = nullptr);  // empty folders only
 bool CreateDirectory(std::string_view path, int32_t* error = nullptr);  // one level
 // MoveFileEx; replace_existing = MOVEFILE_REPLACE_EXISTING.
-bool MoveFile(std::string_view from, std::string_view to, bool replace_existing,
+bool MoveFile(std::string_view from,
+              std::string_view to,
+              bool replace_existing,
               int32_t* error = nullptr);
-bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists,
+bool CopyFile(std::string_view from,
+              std::string_view to,
+              bool fail_if_exists,
               int32_t* error = nullptr);
 
 // SHFileOperation(FO_DELETE) without confirmation or error dialogs: deletes a
@@ -58,8 +62,7 @@ struct FindData {
 // "?" in the last component). "." and ".." are listed for the patterns that
 // match them, as on Windows. A missing folder is kPathNotFound; no match is
 // success with an empty list.
-bool FindFiles(std::string_view pattern, std::vector<FindData>* found,
-               int32_t* error = nullptr);
+bool FindFiles(std::string_view pattern, std::vector<FindData>* found, int32_t* error = nullptr);
 
 // The same listing when only names and kinds are wanted (FindFirstFileEx
 // with the basic information level): cheaper for walks over whole trees.
@@ -68,11 +71,14 @@ struct FoundName {
   std::string name;
   bool is_directory = false;
 };
-bool FindFileNames(std::string_view pattern, std::vector<FoundName>* found,
+bool FindFileNames(std::string_view pattern,
+                   std::vector<FoundName>* found,
                    int32_t* error = nullptr);
 
 // Times as FILETIME (UTC, 100 ns since 1601).
-bool GetFileTimes(std::string_view path, uint64_t* creation, uint64_t* last_write,
+bool GetFileTimes(std::string_view path,
+                  uint64_t* creation,
+                  uint64_t* last_write,
                   int32_t* error = nullptr);
 bool SetLastWriteTime(std::string_view path, uint64_t last_write, int32_t* error = nullptr);
 bool GetFileSize(std::string_view path, uint64_t* size, int32_t* error = nullptr);
@@ -105,7 +111,10 @@ class File {
   File& operator=(const File&) = delete;
 
   // CreateFile. On failure the error is kept in *error.
-  bool Open(std::string_view path, uint32_t access, uint32_t share, Disposition disposition,
+  bool Open(std::string_view path,
+            uint32_t access,
+            uint32_t share,
+            Disposition disposition,
             int32_t* error = nullptr);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();

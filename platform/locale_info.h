@@ -10,7 +10,7 @@
 namespace tav::platform {
 
 struct LocaleFormats {
-  std::string short_date = "M/d/yyyy";    // LOCALE_SSHORTDATE
+  std::string short_date = "M/d/yyyy";  // LOCALE_SSHORTDATE
   std::string long_date = "dddd, MMMM d, yyyy";
   std::string time_format = "h:mm:ss tt";  // LOCALE_STIMEFORMAT
   std::string date_separator = "/";

@@ -23,8 +23,11 @@ class Process {
 
   // CreateProcess: application may be empty (then the first token of the
   // command line names it); current_directory empty means the caller's.
-  bool Create(std::string_view application, std::string_view command_line,
-              std::string_view current_directory, ShowWindow show, int32_t* error = nullptr);
+  bool Create(std::string_view application,
+              std::string_view command_line,
+              std::string_view current_directory,
+              ShowWindow show,
+              int32_t* error = nullptr);
 
   bool IsValid() const;
   uint32_t Id() const;
@@ -37,7 +40,8 @@ class Process {
   // the program stops. The process counts before the events; among events
   // the lowest index counts (*event_index).
   enum class WaitResult { kEnded, kEvent, kTimeout, kFailed };
-  WaitResult WaitWithEvents(std::span<const WaitableEvent* const> events, uint32_t milliseconds,
+  WaitResult WaitWithEvents(std::span<const WaitableEvent* const> events,
+                            uint32_t milliseconds,
                             size_t* event_index = nullptr);
 
   // GetExitCodeProcess: kStillActive (259) while it runs.
@@ -53,8 +57,12 @@ class Process {
 // ShellExecuteEx with verb "open" (or the given one): file is a program, found
 // through the PC's search path and executable extensions when it has no
 // folder. When process is given and the call started one, it receives it.
-bool ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
-                  std::string_view directory, ShowWindow show, Process* process = nullptr,
+bool ShellExecute(std::string_view verb,
+                  std::string_view file,
+                  std::string_view parameters,
+                  std::string_view directory,
+                  ShowWindow show,
+                  Process* process = nullptr,
                   int32_t* error = nullptr);
 
 uint32_t GetCurrentProcessId();

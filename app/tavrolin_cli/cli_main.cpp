@@ -43,15 +43,24 @@ int main(int argc, char** argv) {
   }
   const std::string command = argv[1];
   const tav::cli::Arguments args(argv + 2, argv + argc);
-  if (command == "devices") return tav::cli::RunDevicesCommand(args);
-  if (command == "backup") return tav::cli::RunBackupCommand(args);
-  if (command == "restore") return tav::cli::RunRestoreCommand(args);
-  if (command == "backups") return tav::cli::RunBackupsCommand(args);
-  if (command == "delete-backups") return tav::cli::RunDeleteBackupsCommand(args);
-  if (command == "scan") return tav::cli::RunScanCommand(args);
-  if (command == "update") return tav::cli::RunUpdateCommand(args);
-  if (command == "list") return tav::cli::RunListCommand(args);
-  if (command == "download") return tav::cli::RunDownloadCommand(args);
+  if (command == "devices")
+    return tav::cli::RunDevicesCommand(args);
+  if (command == "backup")
+    return tav::cli::RunBackupCommand(args);
+  if (command == "restore")
+    return tav::cli::RunRestoreCommand(args);
+  if (command == "backups")
+    return tav::cli::RunBackupsCommand(args);
+  if (command == "delete-backups")
+    return tav::cli::RunDeleteBackupsCommand(args);
+  if (command == "scan")
+    return tav::cli::RunScanCommand(args);
+  if (command == "update")
+    return tav::cli::RunUpdateCommand(args);
+  if (command == "list")
+    return tav::cli::RunListCommand(args);
+  if (command == "download")
+    return tav::cli::RunDownloadCommand(args);
   std::fprintf(stderr, "tavrolin-cli: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);
   return 2;
 }

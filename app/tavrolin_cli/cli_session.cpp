@@ -4,9 +4,9 @@
 
 #include "core/core_hooks.h"
 #include "core/core_lifecycle.h"
+#include "core/core_params.h"
 #include "core/folders.h"
 #include "core/interrupt_request.h"
-#include "core/core_params.h"
 #include "core/main_thread.h"
 #include "core/settings.h"
 #include "net/form_upload.h"

@@ -30,27 +30,33 @@ UpdateOutcome RunDatabaseUpdate() {
   TDatabaseUpdater updater;
   bool exists = false;
   int final_code = -1;
-  const bool started = updater.UpdateDriverBases(&exists, [&](int code, int32_t position, int32_t total, bool* cancel) {
-    if (CliSession::Interrupted()) *cancel = true;
-    if (code == kUpdateProgress) {
-      DrawBar(position, total);
-    } else if (code == kUpdateVerified) {
-      std::fprintf(stderr, "\r\033[KUnpacking and installing the driver database...");
-    } else {
-      final_code = code;
-      std::fprintf(stderr, "\r\033[K");
-    }
-  });
+  const bool started = updater.UpdateDriverBases(
+      &exists, [&](int code, int32_t position, int32_t total, bool* cancel) {
+        if (CliSession::Interrupted())
+          *cancel = true;
+        if (code == kUpdateProgress) {
+          DrawBar(position, total);
+        } else if (code == kUpdateVerified) {
+          std::fprintf(stderr, "\r\033[KUnpacking and installing the driver database...");
+        } else {
+          final_code = code;
+          std::fprintf(stderr, "\r\033[K");
+        }
+      });
   if (!started) {
-    if (final_code == kUpdateCancelled) return UpdateOutcome::kCancelled;
+    if (final_code == kUpdateCancelled)
+      return UpdateOutcome::kCancelled;
     return exists ? UpdateOutcome::kNotNeeded : UpdateOutcome::kImpossible;
   }
   MainThread::RunLoop([&] { return final_code >= 0; });
   WaitForUpdateThread(30000);
   switch (final_code) {
-    case kUpdateFinished: return UpdateOutcome::kUpdated;
-    case kUpdateCancelled: return UpdateOutcome::kCancelled;
-    default: return UpdateOutcome::kFailed;
+    case kUpdateFinished:
+      return UpdateOutcome::kUpdated;
+    case kUpdateCancelled:
+      return UpdateOutcome::kCancelled;
+    default:
+      return UpdateOutcome::kFailed;
   }
 }
 

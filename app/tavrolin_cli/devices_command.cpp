@@ -37,7 +37,8 @@ int RunDevicesCommand(const Arguments& args) {
   const size_t errors = list.ReadSection("Errors").size();
   std::printf("  %-20s %zu\n", "Errors", errors > 0 ? errors - 1 : 0);
   if (!completed) {
-    std::fprintf(stderr, "The enumeration of the devices stopped early; see the [Errors] section.\n");
+    std::fprintf(stderr,
+                 "The enumeration of the devices stopped early; see the [Errors] section.\n");
     return 1;
   }
   return 0;

@@ -25,10 +25,12 @@ void PrintOutdatedDrivers() {
       {"Device", "Installed", "Date", "New", "Date", "Vendor", "Package"}};
   for (const std::string& s : scan.ReadSections()) {
     int64_t n = 0;
-    if (!TryStrToInt(s, &n)) continue;
+    if (!TryStrToInt(s, &n))
+      continue;
     auto v = [&](const char* key) { return scan.ReadString(s, key, ""); };
     rows.push_back({Cut(v("DeviceName"), 44), v("Version1"), v("Date1"), v("Version2"), v("Date2"),
-                    v("Vendor"), v("FName") + (scan.ReadBool(s, "IsPending", false) ? " (pending)" : "")});
+                    v("Vendor"),
+                    v("FName") + (scan.ReadBool(s, "IsPending", false) ? " (pending)" : "")});
   }
   if (rows.size() == 1) {
     std::printf("No outdated drivers.\n");
@@ -36,7 +38,8 @@ void PrintOutdatedDrivers() {
   }
   std::vector<size_t> widths(rows[0].size(), 0);
   for (const auto& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    for (size_t i = 0; i < row.size(); ++i)
+      widths[i] = std::max(widths[i], row[i].size());
   }
   for (const auto& row : rows) {
     std::string line;

@@ -36,18 +36,20 @@ int RunScanCommand(const Arguments& args) {
     case UpdateOutcome::kCancelled:
       std::printf("Update cancelled.\n");
       return 130;
-    default: break;
+    default:
+      break;
   }
   int final_code = -1;
   int found = 0;
   TGenerateJob job;
   job.GetDriverResult(min_seconds, [&](int code, const std::string& text, bool* cancel, int total,
-                                   int found_so_far, int processed) {
+                                       int found_so_far, int processed) {
     if (code == kScanDevice) {
       std::fprintf(stderr, "\r\033[K[%d/%d] outdated: %d  %.60s", processed, total, found_so_far,
                    text.c_str());
       std::fflush(stderr);
-      if (CliSession::Interrupted()) *cancel = true;
+      if (CliSession::Interrupted())
+        *cancel = true;
     } else if (code != kScanStarting) {
       final_code = code;
       found = found_so_far;

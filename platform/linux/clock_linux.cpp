@@ -42,7 +42,9 @@ SystemTime GetLocalTime() {
   return st;
 }
 
-int32_t TimeZoneBias() { return vpc::CurrentPc::Get().facts().time_zone_bias; }
+int32_t TimeZoneBias() {
+  return vpc::CurrentPc::Get().facts().time_zone_bias;
+}
 
 bool FileTimeToLocalFileTime(uint64_t utc, uint64_t* local) {
   const int64_t shift = -static_cast<int64_t>(TimeZoneBias()) * 60 * 10000000LL;
@@ -62,7 +64,9 @@ uint64_t GetTickCount64() {
   return now >= boot ? now - boot : 0;
 }
 
-uint32_t GetTickCount() { return static_cast<uint32_t>(GetTickCount64()); }
+uint32_t GetTickCount() {
+  return static_cast<uint32_t>(GetTickCount64());
+}
 
 void Sleep(uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -22,8 +22,9 @@ std::string SystemErrorMessage(int32_t code) {
       {29, "The system cannot write to the specified device."},
       {30, "The system cannot read from the specified device."},
       {32, "The process cannot access the file because it is being used by another process."},
-      {33, "The process cannot access the file because another process has locked a portion "
-           "of the file."},
+      {33,
+       "The process cannot access the file because another process has locked a portion "
+       "of the file."},
       {38, "Reached the end of the file."},
       {39, "The disk is full."},
       {50, "The request is not supported."},
@@ -51,7 +52,8 @@ std::string SystemErrorMessage(int32_t code) {
       {0x80070005u, "Access is denied."},
   };
   const auto it = kMessages.find(static_cast<uint32_t>(code));
-  if (it == kMessages.end()) return {};
+  if (it == kMessages.end())
+    return {};
   return std::string(it->second) + "\r\n";
 }
 

@@ -28,14 +28,16 @@ using vpc::MappedPath;
 using vpc::NativeFromWindows;
 
 void SetError(int32_t* error, int32_t code) {
-  if (error) *error = code;
+  if (error)
+    *error = code;
 }
 
 // A change the drive does not take (write-protected, full) fails with its
 // error before anything is changed.
 bool Refused(const std::string& native, uint64_t growth, int32_t* error) {
   const int32_t refusal = DriveRefusal(native, growth);
-  if (refusal == win_error::kSuccess) return false;
+  if (refusal == win_error::kSuccess)
+    return false;
   SetError(error, refusal);
   return true;
 }
@@ -51,28 +53,39 @@ std::string PathOfDescriptor(int fd) {
 
 // Whether the drive of an open file takes it growing to new_end bytes.
 bool GrowthRefused(int fd, uint64_t new_end, int32_t* error) {
-  if (!vpc::AnyDriveLimited()) return false;
+  if (!vpc::AnyDriveLimited())
+    return false;
   struct stat st;
-  if (fstat(fd, &st) != 0) return false;
+  if (fstat(fd, &st) != 0)
+    return false;
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   return Refused(PathOfDescriptor(fd), new_end > size ? new_end - size : 0, error);
 }
 
 int32_t FromErrno(int e, bool creating = false) {
   switch (e) {
-    case ENOENT: return win_error::kFileNotFound;
-    case ENOTDIR: return win_error::kPathNotFound;
+    case ENOENT:
+      return win_error::kFileNotFound;
+    case ENOTDIR:
+      return win_error::kPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS: return win_error::kAccessDenied;
-    case EEXIST: return creating ? win_error::kAlreadyExists : win_error::kFileExists;
-    case ENOTEMPTY: return win_error::kDirNotEmpty;
-    case ENAMETOOLONG: return win_error::kInvalidName;
+    case EROFS:
+      return win_error::kAccessDenied;
+    case EEXIST:
+      return creating ? win_error::kAlreadyExists : win_error::kFileExists;
+    case ENOTEMPTY:
+      return win_error::kDirNotEmpty;
+    case ENAMETOOLONG:
+      return win_error::kInvalidName;
     case EBUSY:
-    case ETXTBSY: return win_error::kSharingViolation;
-    case ENOSPC: return 112;  // ERROR_DISK_FULL
-    default: return win_error::kInvalidFunction;
+    case ETXTBSY:
+      return win_error::kSharingViolation;
+    case ENOSPC:
+      return 112;  // ERROR_DISK_FULL
+    default:
+      return win_error::kInvalidFunction;
   }
 }
 
@@ -114,7 +127,8 @@ uint32_t AttributesOf(const std::string& native, const struct stat& st) {
   } else {
     attrs |= file_attr::kArchive;
   }
-  if ((st.st_mode & S_IWUSR) == 0) attrs |= file_attr::kReadOnly;
+  if ((st.st_mode & S_IWUSR) == 0)
+    attrs |= file_attr::kReadOnly;
   return attrs;
 }
 
@@ -151,13 +165,15 @@ bool Held(int fd, ShareByte byte) {
   fl.l_whence = SEEK_SET;
   fl.l_start = kShareLockBase + byte;
   fl.l_len = 1;
-  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0)
+    return false;
   return fl.l_type != F_UNLCK;
 }
 
 bool InUseWithoutDeleteSharing(const std::string& native) {
   const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
+  if (fd < 0)
+    return false;
   const bool held = Held(fd, kDeniesDelete);
   close(fd);
   return held;
@@ -193,8 +209,10 @@ bool SetFileAttributes(std::string_view path, uint32_t attributes, int32_t* erro
     SetError(error, native.empty() ? win_error::kPathNotFound : FromErrno(errno));
     return false;
   }
-  if (S_ISLNK(st.st_mode)) return true;
-  if (Refused(native, 0, error)) return false;
+  if (S_ISLNK(st.st_mode))
+    return true;
+  if (Refused(native, 0, error))
+    return false;
   mode_t mode = st.st_mode & 07777;
   if (attributes & file_attr::kReadOnly) {
     mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
@@ -229,7 +247,8 @@ bool DeleteFile(std::string_view path, int32_t* error) {
     SetError(error, win_error::kAccessDenied);
     return false;
   }
-  if (Refused(native, 0, error)) return false;
+  if (Refused(native, 0, error))
+    return false;
   if (!S_ISLNK(st.st_mode)) {
     if ((st.st_mode & S_IWUSR) == 0) {
       SetError(error, win_error::kAccessDenied);
@@ -254,7 +273,8 @@ bool RemoveDirectory(std::string_view path, int32_t* error) {
     SetError(error, native.empty() ? win_error::kPathNotFound : MissingError(native));
     return false;
   }
-  if (Refused(native, 0, error)) return false;
+  if (Refused(native, 0, error))
+    return false;
   // A folder link (a reparse point) is removed as a folder, its target stays.
   const int rc = S_ISLNK(st.st_mode) ? unlink(native.c_str()) : rmdir(native.c_str());
   if (rc != 0) {
@@ -270,7 +290,8 @@ bool CreateDirectory(std::string_view path, int32_t* error) {
     SetError(error, win_error::kPathNotFound);
     return false;
   }
-  if (Refused(native, 0, error)) return false;
+  if (Refused(native, 0, error))
+    return false;
   if (mkdir(native.c_str(), 0755) != 0) {
     SetError(error, errno == ENOENT ? win_error::kPathNotFound : FromErrno(errno, true));
     return false;
@@ -296,7 +317,8 @@ bool MoveFile(std::string_view from, std::string_view to, bool replace_existing,
     const uint64_t moved = vpc::OnSameDrive(src, dst) || lstat(src.c_str(), &st) != 0
                                ? 0
                                : static_cast<uint64_t>(st.st_size);
-    if (Refused(src, 0, error) || Refused(dst, moved, error)) return false;
+    if (Refused(src, 0, error) || Refused(dst, moved, error))
+      return false;
   }
   struct stat target;
   if (to_mapped.last != MappedPath::kMissing && lstat(dst.c_str(), &target) == 0) {
@@ -332,7 +354,8 @@ bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists, i
     return false;
   }
   File out;
-  if (!out.Open(to, File::kWrite, File::kShareRead, File::kCreateAlways, error)) return false;
+  if (!out.Open(to, File::kWrite, File::kShareRead, File::kCreateAlways, error))
+    return false;
   std::vector<char> buffer(1 << 16);
   for (;;) {
     size_t got = 0;
@@ -343,11 +366,13 @@ bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists, i
       DeleteFile(to);
       return false;
     }
-    if (got == 0) break;
+    if (got == 0)
+      break;
   }
   out.Close();
   uint64_t created = 0, written = 0;
-  if (GetFileTimes(from, &created, &written)) SetLastWriteTime(to, written);
+  if (GetFileTimes(from, &created, &written))
+    SetLastWriteTime(to, written);
   return true;
 }
 
@@ -393,7 +418,8 @@ class FolderListing {
   };
 
   ~FolderListing() {
-    if (dir_) closedir(dir_);
+    if (dir_)
+      closedir(dir_);
   }
 
   bool Read(std::string_view pattern, int32_t* error) {
@@ -417,8 +443,10 @@ class FolderListing {
     const bool drive_root = folder.size() == 3;
     while (dirent* entry = readdir(dir_)) {
       const std::string_view name = entry->d_name;
-      if (drive_root && (name == "." || name == "..")) continue;
-      if (!vpc::MatchesFilePattern(mask, name)) continue;
+      if (drive_root && (name == "." || name == ".."))
+        continue;
+      if (!vpc::MatchesFilePattern(mask, name))
+        continue;
       entries_.push_back({FoldCase(name), std::string(name), entry->d_type});
     }
     std::sort(entries_.begin(), entries_.end(),
@@ -444,10 +472,12 @@ class FolderListing {
 bool FindFiles(std::string_view pattern, std::vector<FindData>* found, int32_t* error) {
   found->clear();
   FolderListing listing;
-  if (!listing.Read(pattern, error)) return false;
+  if (!listing.Read(pattern, error))
+    return false;
   for (const FolderListing::Entry& entry : listing.entries()) {
     struct stat st;
-    if (!listing.Stat(entry, &st)) continue;
+    if (!listing.Stat(entry, &st))
+      continue;
     FindData data;
     data.name = entry.name;
     // Only a link needs its own path (for its target's kind).
@@ -463,13 +493,15 @@ bool FindFiles(std::string_view pattern, std::vector<FindData>* found, int32_t* 
 bool FindFileNames(std::string_view pattern, std::vector<FoundName>* found, int32_t* error) {
   found->clear();
   FolderListing listing;
-  if (!listing.Read(pattern, error)) return false;
+  if (!listing.Read(pattern, error))
+    return false;
   for (const FolderListing::Entry& entry : listing.entries()) {
     bool is_directory = entry.type == DT_DIR;
     if (entry.type == DT_UNKNOWN || entry.type == DT_LNK) {
       struct stat st;
       const std::string path = listing.native() + "/" + entry.name;
-      if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) continue;
+      if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0)
+        continue;
       is_directory = S_ISDIR(st.st_mode);
     }
     found->push_back({entry.name, is_directory});
@@ -477,21 +509,20 @@ bool FindFileNames(std::string_view pattern, std::vector<FoundName>* found, int3
   return true;
 }
 
-bool GetFileTimes(std::string_view path, uint64_t* creation, uint64_t* last_write,
-                  int32_t* error) {
+bool GetFileTimes(std::string_view path, uint64_t* creation, uint64_t* last_write, int32_t* error) {
   const std::string native = NativeFromWindows(path);
   struct statx stx;
-  if (native.empty() ||
-      statx(AT_FDCWD, native.c_str(), 0, STATX_BTIME | STATX_MTIME, &stx) != 0) {
+  if (native.empty() || statx(AT_FDCWD, native.c_str(), 0, STATX_BTIME | STATX_MTIME, &stx) != 0) {
     SetError(error, native.empty() ? win_error::kPathNotFound : MissingError(native));
     return false;
   }
   const timespec mtime{stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec};
-  const timespec btime = (stx.stx_mask & STATX_BTIME)
-                             ? timespec{stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec}
-                             : mtime;
-  if (creation) *creation = ToFileTime(btime);
-  if (last_write) *last_write = ToFileTime(mtime);
+  const timespec btime =
+      (stx.stx_mask & STATX_BTIME) ? timespec{stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec} : mtime;
+  if (creation)
+    *creation = ToFileTime(btime);
+  if (last_write)
+    *last_write = ToFileTime(mtime);
   return true;
 }
 
@@ -500,7 +531,8 @@ bool SetLastWriteTime(std::string_view path, uint64_t last_write, int32_t* error
   timespec times[2];
   times[0].tv_nsec = UTIME_OMIT;
   times[1] = FromFileTime(last_write);
-  if (!native.empty() && Refused(native, 0, error)) return false;
+  if (!native.empty() && Refused(native, 0, error))
+    return false;
   if (native.empty() || utimensat(AT_FDCWD, native.c_str(), times, 0) != 0) {
     SetError(error, native.empty() ? win_error::kPathNotFound : FromErrno(errno));
     return false;
@@ -519,7 +551,9 @@ bool GetFileSize(std::string_view path, uint64_t* size, int32_t* error) {
   return true;
 }
 
-std::string GetCurrentDirectory() { return vpc::CurrentDirectory::Get(); }
+std::string GetCurrentDirectory() {
+  return vpc::CurrentDirectory::Get();
+}
 
 bool SetCurrentDirectory(std::string_view path, int32_t* error) {
   const std::string full = vpc::FullWindowsPath(path);
@@ -531,17 +565,25 @@ bool SetCurrentDirectory(std::string_view path, int32_t* error) {
   return true;
 }
 
-std::string GetFullPathName(std::string_view path) { return vpc::FullWindowsPath(path); }
+std::string GetFullPathName(std::string_view path) {
+  return vpc::FullWindowsPath(path);
+}
 
-std::string NativePath(std::string_view path) { return NativeFromWindows(path); }
+std::string NativePath(std::string_view path) {
+  return NativeFromWindows(path);
+}
 
 std::string WindowsPathFromNative(std::string_view native_path) {
   return vpc::WindowsFromNative(native_path);
 }
 
-File::~File() { Close(); }
+File::~File() {
+  Close();
+}
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -552,7 +594,10 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-bool File::Open(std::string_view path, uint32_t access, uint32_t share, Disposition disposition,
+bool File::Open(std::string_view path,
+                uint32_t access,
+                uint32_t share,
+                Disposition disposition,
                 int32_t* error) {
   Close();
   MappedPath mapped;
@@ -571,16 +616,25 @@ bool File::Open(std::string_view path, uint32_t access, uint32_t share, Disposit
     SetError(error, win_error::kAccessDenied);
     return false;
   }
-  if ((access & kWrite) && Refused(native, 0, error)) return false;
+  if ((access & kWrite) && Refused(native, 0, error))
+    return false;
   // A writer also gets read access underneath: the share-mode locks below are
   // read locks, which need a readable descriptor.
   int flags = O_CLOEXEC | ((access & kWrite) ? O_RDWR : O_RDONLY);
   switch (disposition) {
-    case kCreateNew: flags |= O_CREAT | O_EXCL; break;
-    case kCreateAlways: flags |= O_CREAT; break;
-    case kOpenExisting: break;
-    case kOpenAlways: flags |= O_CREAT; break;
-    case kTruncateExisting: break;
+    case kCreateNew:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case kCreateAlways:
+      flags |= O_CREAT;
+      break;
+    case kOpenExisting:
+      break;
+    case kOpenAlways:
+      flags |= O_CREAT;
+      break;
+    case kTruncateExisting:
+      break;
   }
   // A file that is not there is created exclusively: then nobody else can
   // hold it open, and it has nothing to truncate.
@@ -620,11 +674,16 @@ bool File::Open(std::string_view path, uint32_t access, uint32_t share, Disposit
     SetError(error, win_error::kSharingViolation);
     return false;
   }
-  if (!(share & kShareDelete)) LockByte(fd, kDeniesDelete, F_RDLCK);
-  if (!(share & kShareWrite)) LockByte(fd, kDeniesWrite, F_RDLCK);
-  if (!(share & kShareRead)) LockByte(fd, kDeniesRead, F_RDLCK);
-  if (access & kWrite) LockByte(fd, kUsesWrite, F_RDLCK);
-  if (access & kRead) LockByte(fd, kUsesRead, F_RDLCK);
+  if (!(share & kShareDelete))
+    LockByte(fd, kDeniesDelete, F_RDLCK);
+  if (!(share & kShareWrite))
+    LockByte(fd, kDeniesWrite, F_RDLCK);
+  if (!(share & kShareRead))
+    LockByte(fd, kDeniesRead, F_RDLCK);
+  if (access & kWrite)
+    LockByte(fd, kUsesWrite, F_RDLCK);
+  if (access & kRead)
+    LockByte(fd, kUsesRead, F_RDLCK);
   // Only a file with content is truncated: on ext4 a truncation makes the
   // close write the file back to disk at once, which a new file never needs.
   struct stat opened;
@@ -675,13 +734,15 @@ bool File::Write(const void* data, size_t size, int32_t* error) {
   }
   if (vpc::AnyDriveLimited()) {
     const off_t pos = lseek(fd_, 0, SEEK_CUR);
-    if (pos >= 0 && GrowthRefused(fd_, static_cast<uint64_t>(pos) + size, error)) return false;
+    if (pos >= 0 && GrowthRefused(fd_, static_cast<uint64_t>(pos) + size, error))
+      return false;
   }
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t put = ::write(fd_, p, size);
     if (put < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       SetError(error, errno == EBADF ? win_error::kAccessDenied : FromErrno(errno));
       return false;
     }
@@ -702,7 +763,8 @@ bool File::Seek(int64_t offset, Origin origin, int64_t* position, int32_t* error
     SetError(error, win_error::kInvalidParameter);
     return false;
   }
-  if (position) *position = pos;
+  if (position)
+    *position = pos;
   return true;
 }
 
@@ -712,7 +774,8 @@ bool File::SetEndOfFile(int32_t* error) {
     return false;
   }
   const off_t pos = lseek(fd_, 0, SEEK_CUR);
-  if (pos >= 0 && GrowthRefused(fd_, static_cast<uint64_t>(pos), error)) return false;
+  if (pos >= 0 && GrowthRefused(fd_, static_cast<uint64_t>(pos), error))
+    return false;
   if (pos < 0 || ftruncate(fd_, pos) != 0) {
     SetError(error, win_error::kAccessDenied);
     return false;
@@ -722,7 +785,8 @@ bool File::SetEndOfFile(int32_t* error) {
 
 int64_t File::Size() const {
   struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+  if (fd_ < 0 || fstat(fd_, &st) != 0)
+    return -1;
   return st.st_size;
 }
 

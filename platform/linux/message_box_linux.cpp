@@ -16,7 +16,8 @@ int MessageBox(std::string_view text, std::string_view caption, uint32_t flags) 
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
   std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
                static_cast<int>(text.size()), text.data());
-  if (!question) return mb_result::kOk;
+  if (!question)
+    return mb_result::kOk;
   if (!interactive) {
     std::fprintf(stderr, "(no one to answer: No)\n");
     return mb_result::kNo;
@@ -25,9 +26,12 @@ int MessageBox(std::string_view text, std::string_view caption, uint32_t flags) 
     std::fprintf(stderr, "Yes or No? [y/n] ");
     std::fflush(stderr);
     std::string answer;
-    if (!std::getline(std::cin, answer)) return mb_result::kNo;
-    if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y')) return mb_result::kYes;
-    if (!answer.empty() && (answer[0] == 'n' || answer[0] == 'N')) return mb_result::kNo;
+    if (!std::getline(std::cin, answer))
+      return mb_result::kNo;
+    if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y'))
+      return mb_result::kYes;
+    if (!answer.empty() && (answer[0] == 'n' || answer[0] == 'N'))
+      return mb_result::kNo;
   }
 }
 

@@ -61,9 +61,11 @@ class Guard {
 
 bool HeldByAnyone(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0)
+    return false;
   const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
-  if (!held) flock(fd, LOCK_UN);
+  if (!held)
+    flock(fd, LOCK_UN);
   close(fd);
   return held;
 }
@@ -73,7 +75,8 @@ bool HeldByAnyone(const std::string& path) {
 struct NamedMutex::Impl {
   int fd = -1;
   ~Impl() {
-    if (fd >= 0) close(fd);
+    if (fd >= 0)
+      close(fd);
   }
 };
 
@@ -95,17 +98,23 @@ bool NamedMutex::Create(std::string_view name, bool* already_existed, int32_t* e
   const bool existed = HeldByAnyone(path);
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0 || flock(fd, LOCK_SH) != 0) {
-    if (fd >= 0) close(fd);
-    if (error) *error = win_error::kAccessDenied;
+    if (fd >= 0)
+      close(fd);
+    if (error)
+      *error = win_error::kAccessDenied;
     return false;
   }
   impl_ = std::make_unique<Impl>();
   impl_->fd = fd;
-  if (already_existed) *already_existed = existed;
-  if (error) *error = existed ? win_error::kAlreadyExists : win_error::kSuccess;
+  if (already_existed)
+    *already_existed = existed;
+  if (error)
+    *error = existed ? win_error::kAlreadyExists : win_error::kSuccess;
   return true;
 }
 
-void NamedMutex::Close() { impl_.reset(); }
+void NamedMutex::Close() {
+  impl_.reset();
+}
 
 }  // namespace tav::platform

@@ -13,20 +13,39 @@ namespace tav::platform {
 
 namespace {
 
-constexpr std::string_view kKnown[] = {
-    "SeCreateTokenPrivilege", "SeAssignPrimaryTokenPrivilege", "SeLockMemoryPrivilege",
-    "SeIncreaseQuotaPrivilege", "SeMachineAccountPrivilege", "SeTcbPrivilege",
-    "SeSecurityPrivilege", "SeTakeOwnershipPrivilege", "SeLoadDriverPrivilege",
-    "SeSystemProfilePrivilege", "SeSystemtimePrivilege", "SeProfileSingleProcessPrivilege",
-    "SeIncreaseBasePriorityPrivilege", "SeCreatePagefilePrivilege", "SeCreatePermanentPrivilege",
-    "SeBackupPrivilege", "SeRestorePrivilege", "SeShutdownPrivilege", "SeDebugPrivilege",
-    "SeAuditPrivilege", "SeSystemEnvironmentPrivilege", "SeChangeNotifyPrivilege",
-    "SeRemoteShutdownPrivilege", "SeUndockPrivilege", "SeSyncAgentPrivilege",
-    "SeEnableDelegationPrivilege", "SeManageVolumePrivilege", "SeImpersonatePrivilege",
-    "SeCreateGlobalPrivilege"};
+constexpr std::string_view kKnown[] = {"SeCreateTokenPrivilege",
+                                       "SeAssignPrimaryTokenPrivilege",
+                                       "SeLockMemoryPrivilege",
+                                       "SeIncreaseQuotaPrivilege",
+                                       "SeMachineAccountPrivilege",
+                                       "SeTcbPrivilege",
+                                       "SeSecurityPrivilege",
+                                       "SeTakeOwnershipPrivilege",
+                                       "SeLoadDriverPrivilege",
+                                       "SeSystemProfilePrivilege",
+                                       "SeSystemtimePrivilege",
+                                       "SeProfileSingleProcessPrivilege",
+                                       "SeIncreaseBasePriorityPrivilege",
+                                       "SeCreatePagefilePrivilege",
+                                       "SeCreatePermanentPrivilege",
+                                       "SeBackupPrivilege",
+                                       "SeRestorePrivilege",
+                                       "SeShutdownPrivilege",
+                                       "SeDebugPrivilege",
+                                       "SeAuditPrivilege",
+                                       "SeSystemEnvironmentPrivilege",
+                                       "SeChangeNotifyPrivilege",
+                                       "SeRemoteShutdownPrivilege",
+                                       "SeUndockPrivilege",
+                                       "SeSyncAgentPrivilege",
+                                       "SeEnableDelegationPrivilege",
+                                       "SeManageVolumePrivilege",
+                                       "SeImpersonatePrivilege",
+                                       "SeCreateGlobalPrivilege"};
 
 bool TokenHolds(int64_t luid) {
-  if (vpc::CurrentPc::Get().facts().is_admin) return true;
+  if (vpc::CurrentPc::Get().facts().is_admin)
+    return true;
   const std::string_view name = kKnown[luid - 2];
   return name == "SeShutdownPrivilege" || name == "SeChangeNotifyPrivilege" ||
          name == "SeUndockPrivilege";
@@ -41,22 +60,27 @@ bool LookupPrivilege(std::string_view name, int64_t* luid, int32_t* error) {
       return true;
     }
   }
-  if (error) *error = win_error::kNoSuchPrivilege;
+  if (error)
+    *error = win_error::kNoSuchPrivilege;
   return false;
 }
 
 bool EnablePrivilege(int64_t luid, uint32_t* previous_count, int32_t* error) {
   *previous_count = 0;
   if (luid < 2 || luid >= static_cast<int64_t>(std::size(kKnown)) + 2) {
-    if (error) *error = win_error::kNoSuchPrivilege;
+    if (error)
+      *error = win_error::kNoSuchPrivilege;
     return false;
   }
   if (!TokenHolds(luid)) {
-    if (error) *error = win_error::kNotAllAssigned;
+    if (error)
+      *error = win_error::kNotAllAssigned;
     return true;
   }
-  if (ProcessToken::Enable(luid)) *previous_count = 1;
-  if (error) *error = win_error::kSuccess;
+  if (ProcessToken::Enable(luid))
+    *previous_count = 1;
+  if (error)
+    *error = win_error::kSuccess;
   return true;
 }
 
@@ -64,7 +88,8 @@ bool RequestReboot(uint32_t reason, int32_t* error) {
   int64_t luid = 0;
   LookupPrivilege("SeShutdownPrivilege", &luid);
   if (!ProcessToken::IsEnabled(luid)) {
-    if (error) *error = win_error::kPrivilegeNotHeld;
+    if (error)
+      *error = win_error::kPrivilegeNotHeld;
     return false;
   }
   // The PC reboots when its tool says so ("tavrolin-vpc reboot"); the

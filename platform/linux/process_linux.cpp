@@ -48,7 +48,8 @@ namespace {
 constexpr int32_t kBadExeFormat = 193;
 
 void SetError(int32_t* error, int32_t code) {
-  if (error) *error = code;
+  if (error)
+    *error = code;
 }
 
 std::string RecordPath(uint32_t pid) {
@@ -84,17 +85,20 @@ uint64_t HostBootUnixSeconds() {
 // very process (pids are reused).
 bool ReadRecord(uint32_t pid, nlohmann::json* record) {
   std::ifstream in(RecordPath(pid));
-  if (!in) return false;
+  if (!in)
+    return false;
   std::stringstream text;
   text << in.rdbuf();
   *record = nlohmann::json::parse(text.str(), nullptr, false);
   uint64_t ticks = 0;
-  if (!record->is_object() || !HostStartTicks(pid, &ticks, nullptr, nullptr)) return false;
+  if (!record->is_object() || !HostStartTicks(pid, &ticks, nullptr, nullptr))
+    return false;
   return record->value("start_ticks", uint64_t{0}) == ticks;
 }
 
 std::string QuoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos)
+    return arg;
   std::string out = "\"";
   size_t slashes = 0;
   for (char c : arg) {
@@ -112,7 +116,9 @@ std::string QuoteArgument(const std::string& arg) {
   return out + "\"";
 }
 
-bool HasFolder(std::string_view name) { return name.find_first_of("\\/:") != std::string_view::npos; }
+bool HasFolder(std::string_view name) {
+  return name.find_first_of("\\/:") != std::string_view::npos;
+}
 
 bool HasExtension(std::string_view name) {
   const size_t dot = name.rfind('.');
@@ -133,7 +139,8 @@ std::string FindProgram(std::string_view name, bool all_extensions) {
     size_t start = 0;
     while (start < pathext.size()) {
       size_t end = pathext.find(';', start);
-      if (end == std::string::npos) end = pathext.size();
+      if (end == std::string::npos)
+        end = pathext.size();
       extensions.push_back(pathext.substr(start, end - start));
       start = end + 1;
     }
@@ -152,16 +159,20 @@ std::string FindProgram(std::string_view name, bool all_extensions) {
     size_t start = 0;
     while (start < path.size()) {
       size_t end = path.find(';', start);
-      if (end == std::string::npos) end = path.size();
-      if (end > start) folders.push_back(path.substr(start, end - start));
+      if (end == std::string::npos)
+        end = path.size();
+      if (end > start)
+        folders.push_back(path.substr(start, end - start));
       start = end + 1;
     }
   }
   for (const std::string& folder : folders) {
     for (const std::string& ext : extensions) {
-      std::string candidate = folder.empty() ? std::string(name) : folder + "\\" + std::string(name);
+      std::string candidate =
+          folder.empty() ? std::string(name) : folder + "\\" + std::string(name);
       candidate += ext;
-      if (FileExists(candidate)) return vpc::FullWindowsPath(candidate);
+      if (FileExists(candidate))
+        return vpc::FullWindowsPath(candidate);
     }
   }
   return {};
@@ -183,7 +194,11 @@ bool HostCommand(const std::string& windows_path, std::vector<std::string>* argv
     *argv = {tools + "/" + first_line.substr(19)};
     return true;
   }
-  if (std::memcmp(head, "\x7f" "ELF", 4) == 0 || first_line.rfind("#!", 0) == 0) {
+  if (std::memcmp(head,
+                  "\x7f"
+                  "ELF",
+                  4) == 0 ||
+      first_line.rfind("#!", 0) == 0) {
     if (access(native.c_str(), X_OK) != 0) {
       SetError(error, win_error::kAccessDenied);
       return false;
@@ -199,13 +214,16 @@ bool HostCommand(const std::string& windows_path, std::vector<std::string>* argv
 
 struct Process::Impl {
   ~Impl() {
-    if (pidfd >= 0) close(pidfd);
+    if (pidfd >= 0)
+      close(pidfd);
   }
   // Reaps the process when it has ended; true once it is.
   bool Reap() {
-    if (reaped) return true;
+    if (reaped)
+      return true;
     const pid_t rc = waitpid(pid, &status, WNOHANG);
-    if (rc != pid && !(rc < 0 && errno == ECHILD)) return false;
+    if (rc != pid && !(rc < 0 && errno == ECHILD))
+      return false;
     reaped = true;
     std::error_code ec;
     std::filesystem::remove(RecordPath(static_cast<uint32_t>(pid)), ec);
@@ -235,14 +253,20 @@ Process& Process::operator=(Process&&) noexcept = default;
 
 namespace {
 
-bool Spawn(const std::string& program, const std::string& command_line, std::string_view directory,
-           std::unique_ptr<Process::Impl>* out, int32_t* error) {
+bool Spawn(const std::string& program,
+           const std::string& command_line,
+           std::string_view directory,
+           std::unique_ptr<Process::Impl>* out,
+           int32_t* error) {
   std::vector<std::string> argv;
-  if (!HostCommand(program, &argv, error)) return false;
+  if (!HostCommand(program, &argv, error))
+    return false;
   const std::vector<std::string> split = SplitCommandLine(command_line);
-  for (size_t i = 1; i < split.size(); ++i) argv.push_back(split[i]);
+  for (size_t i = 1; i < split.size(); ++i)
+    argv.push_back(split[i]);
 
-  const std::string cwd = directory.empty() ? GetCurrentDirectory() : vpc::FullWindowsPath(directory);
+  const std::string cwd =
+      directory.empty() ? GetCurrentDirectory() : vpc::FullWindowsPath(directory);
   if (!DirectoryExists(cwd)) {
     SetError(error, win_error::kDirectory);
     return false;
@@ -261,9 +285,11 @@ bool Spawn(const std::string& program, const std::string& command_line, std::str
   env.push_back("TAVROLIN_CWD=" + cwd);
 
   std::vector<char*> argv_c, env_c;
-  for (auto& a : argv) argv_c.push_back(a.data());
+  for (auto& a : argv)
+    argv_c.push_back(a.data());
   argv_c.push_back(nullptr);
-  for (auto& e : env) env_c.push_back(e.data());
+  for (auto& e : env)
+    env_c.push_back(e.data());
   env_c.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
@@ -293,8 +319,11 @@ bool Spawn(const std::string& program, const std::string& command_line, std::str
 
 }  // namespace
 
-bool Process::Create(std::string_view application, std::string_view command_line,
-                     std::string_view current_directory, ShowWindow, int32_t* error) {
+bool Process::Create(std::string_view application,
+                     std::string_view command_line,
+                     std::string_view current_directory,
+                     ShowWindow,
+                     int32_t* error) {
   impl_.reset();
   std::string name(application);
   if (name.empty()) {
@@ -310,38 +339,51 @@ bool Process::Create(std::string_view application, std::string_view command_line
     SetError(error, win_error::kFileNotFound);
     return false;
   }
-  const std::string line = command_line.empty() ? QuoteArgument(program) : std::string(command_line);
+  const std::string line =
+      command_line.empty() ? QuoteArgument(program) : std::string(command_line);
   return Spawn(program, line, current_directory, &impl_, error);
 }
 
-bool Process::IsValid() const { return impl_ && impl_->pid > 0; }
-uint32_t Process::Id() const { return impl_ ? static_cast<uint32_t>(impl_->pid) : 0; }
+bool Process::IsValid() const {
+  return impl_ && impl_->pid > 0;
+}
+uint32_t Process::Id() const {
+  return impl_ ? static_cast<uint32_t>(impl_->pid) : 0;
+}
 
 bool Process::Wait(uint32_t milliseconds) {
   return WaitWithEvents({}, milliseconds) == WaitResult::kEnded;
 }
 
 Process::WaitResult Process::WaitWithEvents(std::span<const WaitableEvent* const> events,
-                                            uint32_t milliseconds, size_t* event_index) {
-  if (!IsValid()) return WaitResult::kFailed;
+                                            uint32_t milliseconds,
+                                            size_t* event_index) {
+  if (!IsValid())
+    return WaitResult::kFailed;
   const WaitClock clock(milliseconds);
   std::vector<pollfd> fds;
   const int pidfd = impl_->reaped ? -1 : impl_->PidFd();
-  if (pidfd >= 0) fds.push_back({pidfd, POLLIN, 0});
-  for (const WaitableEvent* event : events) fds.push_back({event->impl().fd, POLLIN, 0});
+  if (pidfd >= 0)
+    fds.push_back({pidfd, POLLIN, 0});
+  for (const WaitableEvent* event : events)
+    fds.push_back({event->impl().fd, POLLIN, 0});
   // Without a pidfd the end of the process cannot wake the wait: it looks
   // again every few milliseconds.
   constexpr uint32_t kLookAgainMs = 5;
   for (;;) {
-    if (impl_->Reap()) return WaitResult::kEnded;
+    if (impl_->Reap())
+      return WaitResult::kEnded;
     const int set = FirstSetEvent(events);
     if (set >= 0) {
-      if (event_index) *event_index = static_cast<size_t>(set);
+      if (event_index)
+        *event_index = static_cast<size_t>(set);
       return WaitResult::kEvent;
     }
-    if (clock.Expired()) return WaitResult::kTimeout;
+    if (clock.Expired())
+      return WaitResult::kTimeout;
     if (pidfd >= 0) {
-      if (!PollOnce(fds, clock)) return WaitResult::kFailed;
+      if (!PollOnce(fds, clock))
+        return WaitResult::kFailed;
     } else {
       const uint32_t step = static_cast<uint32_t>(
           clock.PollTimeout() < 0 ? kLookAgainMs
@@ -352,7 +394,8 @@ Process::WaitResult Process::WaitWithEvents(std::span<const WaitableEvent* const
 }
 
 bool Process::GetExitCode(uint32_t* code) {
-  if (!IsValid()) return false;
+  if (!IsValid())
+    return false;
   if (!impl_->reaped && !Wait(0)) {
     *code = kStillActive;
     return true;
@@ -368,8 +411,13 @@ bool Process::GetExitCode(uint32_t* code) {
   return true;
 }
 
-bool ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
-                  std::string_view directory, ShowWindow show, Process* process, int32_t* error) {
+bool ShellExecute(std::string_view verb,
+                  std::string_view file,
+                  std::string_view parameters,
+                  std::string_view directory,
+                  ShowWindow show,
+                  Process* process,
+                  int32_t* error) {
   if (!verb.empty() && !EqualsIgnoreCase(verb, "open") && !EqualsIgnoreCase(verb, "runas")) {
     SetError(error, win_error::kNotSupported);
     return false;
@@ -380,10 +428,12 @@ bool ShellExecute(std::string_view verb, std::string_view file, std::string_view
     return false;
   }
   std::string line = QuoteArgument(program);
-  if (!parameters.empty()) line += " " + std::string(parameters);
+  if (!parameters.empty())
+    line += " " + std::string(parameters);
   Process local;
   Process* target = process ? process : &local;
-  if (!target->Create(program, line, directory, show, error)) return false;
+  if (!target->Create(program, line, directory, show, error))
+    return false;
   if (!process) {
     // No one waits for the child: reap it in the background so that it does
     // not linger as a zombie.
@@ -396,7 +446,9 @@ bool ShellExecute(std::string_view verb, std::string_view file, std::string_view
   return true;
 }
 
-uint32_t GetCurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+uint32_t GetCurrentProcessId() {
+  return static_cast<uint32_t>(getpid());
+}
 
 bool GetProcessSnapshot(std::vector<ProcessEntry>* processes, int32_t* error) {
   processes->clear();
@@ -408,16 +460,20 @@ bool GetProcessSnapshot(std::vector<ProcessEntry>* processes, int32_t* error) {
   while (dirent* entry = readdir(dir)) {
     char* end = nullptr;
     const unsigned long pid = std::strtoul(entry->d_name, &end, 10);
-    if (*end != '\0' || pid == 0) continue;
+    if (*end != '\0' || pid == 0)
+      continue;
     ProcessEntry p;
     p.id = static_cast<uint32_t>(pid);
     uint64_t ticks = 0;
     std::string comm;
-    if (!HostStartTicks(p.id, &ticks, &p.parent_id, &comm)) continue;
+    if (!HostStartTicks(p.id, &ticks, &p.parent_id, &comm))
+      continue;
     std::string image;
-    if (p.id == GetCurrentProcessId()) image = GetModuleFileName();
+    if (p.id == GetCurrentProcessId())
+      image = GetModuleFileName();
     nlohmann::json record;
-    if (image.empty() && ReadRecord(p.id, &record)) image = record.value("image", "");
+    if (image.empty() && ReadRecord(p.id, &record))
+      image = record.value("image", "");
     p.exe_name = image.empty() ? comm : image.substr(image.find_last_of('\\') + 1);
     processes->push_back(std::move(p));
   }
@@ -487,8 +543,10 @@ bool GetProcessCommandLine(uint32_t pid, std::string* command_line, int32_t* err
   size_t start = 0;
   while (start < raw.size()) {
     size_t end = raw.find('\0', start);
-    if (end == std::string::npos) end = raw.size();
-    if (!command_line->empty()) *command_line += ' ';
+    if (end == std::string::npos)
+      end = raw.size();
+    if (!command_line->empty())
+      *command_line += ' ';
     *command_line += QuoteArgument(raw.substr(start, end - start));
     start = end + 1;
   }

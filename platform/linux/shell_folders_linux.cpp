@@ -15,13 +15,19 @@ namespace tav::platform {
 
 namespace {
 
-const vpc::MachineFacts& Facts() { return vpc::CurrentPc::Get().facts(); }
+const vpc::MachineFacts& Facts() {
+  return vpc::CurrentPc::Get().facts();
+}
 
 }  // namespace
 
-std::string GetWindowsDirectory() { return Facts().windows_dir; }
+std::string GetWindowsDirectory() {
+  return Facts().windows_dir;
+}
 
-std::string GetSystemDirectory() { return Facts().windows_dir + "\\system32"; }
+std::string GetSystemDirectory() {
+  return Facts().windows_dir + "\\system32";
+}
 
 bool GetShellFolder(int csidl_and_flags, std::string* path) {
   const vpc::MachineFacts& f = Facts();
@@ -29,12 +35,24 @@ bool GetShellFolder(int csidl_and_flags, std::string* path) {
   const int id = csidl_and_flags & 0xFF;
   std::string folder;
   switch (id) {
-    case csidl::kPersonal: folder = f.documents_dir; break;
-    case csidl::kAppData: folder = f.app_data_dir; break;
-    case csidl::kLocalAppData: folder = f.local_app_data_dir; break;
-    case csidl::kCommonAppData: folder = f.common_app_data_dir; break;
-    case csidl::kWindows: folder = f.windows_dir; break;
-    case csidl::kSystem: folder = f.windows_dir + "\\system32"; break;
+    case csidl::kPersonal:
+      folder = f.documents_dir;
+      break;
+    case csidl::kAppData:
+      folder = f.app_data_dir;
+      break;
+    case csidl::kLocalAppData:
+      folder = f.local_app_data_dir;
+      break;
+    case csidl::kCommonAppData:
+      folder = f.common_app_data_dir;
+      break;
+    case csidl::kWindows:
+      folder = f.windows_dir;
+      break;
+    case csidl::kSystem:
+      folder = f.windows_dir + "\\system32";
+      break;
     case csidl::kProgramFiles:
       folder = wow64 ? f.program_files_x86_dir : f.program_files_dir;
       break;
@@ -44,15 +62,18 @@ bool GetShellFolder(int csidl_and_flags, std::string* path) {
     case csidl::kProgramFilesCommon:
       folder = (wow64 ? f.program_files_x86_dir : f.program_files_dir) + "\\Common Files";
       break;
-    default: return false;
+    default:
+      return false;
   }
   if (csidl_and_flags & csidl::kFlagCreate) {
     // SHGetFolderPath with CSIDL_FLAG_CREATE makes the folder and its parents.
     std::string partial;
-    for (size_t pos = folder.find('\\'); ; pos = folder.find('\\', pos + 1)) {
+    for (size_t pos = folder.find('\\');; pos = folder.find('\\', pos + 1)) {
       partial = folder.substr(0, pos == std::string::npos ? folder.size() : pos);
-      if (partial.size() > 2 && !DirectoryExists(partial)) CreateDirectory(partial);
-      if (pos == std::string::npos) break;
+      if (partial.size() > 2 && !DirectoryExists(partial))
+        CreateDirectory(partial);
+      if (pos == std::string::npos)
+        break;
     }
   } else if (!(csidl_and_flags & csidl::kFlagDontVerify) && !DirectoryExists(folder)) {
     return false;
@@ -62,14 +83,16 @@ bool GetShellFolder(int csidl_and_flags, std::string* path) {
 }
 
 std::string GetModuleFileName() {
-  if (const char* env = std::getenv("TAVROLIN_MODULE"); env && *env) return env;
+  if (const char* env = std::getenv("TAVROLIN_MODULE"); env && *env)
+    return env;
   return Facts().program_path;
 }
 
 bool GetEnvironmentVariable(std::string_view name, std::string* value) {
   const vpc::EnvironmentBlock env = vpc::ProcessEnvironment(vpc::CurrentPc::Get());
   const auto it = env.find(FoldCase(name));
-  if (it == env.end()) return false;
+  if (it == env.end())
+    return false;
   *value = it->second.second;
   return true;
 }
@@ -106,7 +129,8 @@ std::string ExpandEnvironmentStrings(std::string_view text) {
 
 std::vector<std::string> GetLogicalDrives() {
   std::vector<std::string> drives;
-  for (const vpc::Drive& d : Facts().drives) drives.push_back(std::string(1, d.letter) + ":\\");
+  for (const vpc::Drive& d : Facts().drives)
+    drives.push_back(std::string(1, d.letter) + ":\\");
   return drives;
 }
 
@@ -121,7 +145,8 @@ bool QueryDosDevice(std::string_view drive, std::string* device_path, int32_t* e
       }
     }
   }
-  if (error) *error = win_error::kFileNotFound;
+  if (error)
+    *error = win_error::kFileNotFound;
   return false;
 }
 

@@ -7,12 +7,15 @@
 namespace tav::platform {
 
 namespace {
-const vpc::MachineFacts& Facts() { return vpc::CurrentPc::Get().facts(); }
+const vpc::MachineFacts& Facts() {
+  return vpc::CurrentPc::Get().facts();
+}
 }  // namespace
 
 bool GetVersionInfo(OsVersionInfo* info) {
   const vpc::MachineFacts& f = Facts();
-  if (!f.version_available) return false;
+  if (!f.version_available)
+    return false;
   info->major = f.major;
   info->minor = f.minor;
   info->build = f.build;
@@ -21,18 +24,31 @@ bool GetVersionInfo(OsVersionInfo* info) {
   return true;
 }
 
-bool IsWow64ProcessAvailable() { return Facts().has_wow64_call; }
+bool IsWow64ProcessAvailable() {
+  return Facts().has_wow64_call;
+}
 
 bool IsWow64Process(bool* wow64) {
-  if (!Facts().has_wow64_call) return false;
+  if (!Facts().has_wow64_call)
+    return false;
   *wow64 = vpc::ProcessUnderWow64();
   return true;
 }
 
-std::string GetComputerName() { return Facts().computer_name; }
-std::string GetUserName() { return Facts().user_name; }
-uint64_t GetTotalPhysicalMemory() { return Facts().total_memory; }
-std::string GetSystemManufacturer() { return Facts().manufacturer; }
-std::string GetSystemModel() { return Facts().model; }
+std::string GetComputerName() {
+  return Facts().computer_name;
+}
+std::string GetUserName() {
+  return Facts().user_name;
+}
+uint64_t GetTotalPhysicalMemory() {
+  return Facts().total_memory;
+}
+std::string GetSystemManufacturer() {
+  return Facts().manufacturer;
+}
+std::string GetSystemModel() {
+  return Facts().model;
+}
 
 }  // namespace tav::platform

@@ -39,7 +39,9 @@ struct Packet {
   int64_t lparam;
 };
 
-std::string WindowFolder() { return vpc::CurrentPc::Get().RunFolder("windows"); }
+std::string WindowFolder() {
+  return vpc::CurrentPc::Get().RunFolder("windows");
+}
 
 std::string HexHandle(WindowHandle h) {
   char text[32];
@@ -87,7 +89,8 @@ std::vector<WindowRecord> LiveWindows() {
     std::stringstream text;
     text << in.rdbuf();
     const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!j.is_object()) continue;
+    if (!j.is_object())
+      continue;
     WindowRecord r;
     r.handle = j.value("handle", uint64_t{0});
     r.pid = j.value("pid", 0u);
@@ -109,7 +112,8 @@ std::vector<WindowRecord> LiveWindows() {
 
 bool Send(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) {
   const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0)
+    return false;
   socklen_t length = 0;
   const sockaddr_un addr = SocketAddress(window, &length);
   const Packet packet{message, 0, wparam, lparam};
@@ -142,7 +146,8 @@ bool WriteRecord(const MessageWindow::Impl& impl) {
   {
     std::ofstream out(temp);
     out << j.dump();
-    if (!out) return false;
+    if (!out)
+      return false;
   }
   return std::rename(temp.c_str(), impl.record_path.c_str()) == 0;
 }
@@ -155,16 +160,20 @@ uint32_t RegisterWindowMessage(std::string_view name) {
 
 WindowHandle FindWindow(std::string_view class_name, std::string_view title) {
   for (const WindowRecord& w : LiveWindows()) {
-    if (!class_name.empty() && !EqualsIgnoreCase(class_name, w.class_name)) continue;
-    if (FoldCase(title) == FoldCase(w.title)) return w.handle;
+    if (!class_name.empty() && !EqualsIgnoreCase(class_name, w.class_name))
+      continue;
+    if (FoldCase(title) == FoldCase(w.title))
+      return w.handle;
   }
   return 0;
 }
 
 bool IsWindow(WindowHandle window) {
-  if (window == 0) return false;
+  if (window == 0)
+    return false;
   for (const WindowRecord& w : LiveWindows()) {
-    if (w.handle == window) return true;
+    if (w.handle == window)
+      return true;
   }
   return false;
 }
@@ -174,12 +183,15 @@ bool PostMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t
 }
 
 bool BroadcastMessage(uint32_t message, uint64_t wparam, int64_t lparam) {
-  for (const WindowRecord& w : LiveWindows()) Send(w.handle, message, wparam, lparam);
+  for (const WindowRecord& w : LiveWindows())
+    Send(w.handle, message, wparam, lparam);
   return true;
 }
 
 MessageWindow::MessageWindow() = default;
-MessageWindow::~MessageWindow() { Destroy(); }
+MessageWindow::~MessageWindow() {
+  Destroy();
+}
 
 bool MessageWindow::Create(std::string_view class_name, std::string_view title, Handler handler) {
   Destroy();
@@ -192,7 +204,8 @@ bool MessageWindow::Create(std::string_view class_name, std::string_view title, 
   socklen_t length = 0;
   const sockaddr_un addr = SocketAddress(impl->handle, &length);
   if (impl->fd < 0 || bind(impl->fd, reinterpret_cast<const sockaddr*>(&addr), length) != 0) {
-    if (impl->fd >= 0) close(impl->fd);
+    if (impl->fd >= 0)
+      close(impl->fd);
     return false;
   }
   impl->record_path = WindowFolder() + "/" + HexHandle(impl->handle) + ".json";
@@ -207,7 +220,8 @@ bool MessageWindow::Create(std::string_view class_name, std::string_view title, 
 }
 
 void MessageWindow::Destroy() {
-  if (!impl_) return;
+  if (!impl_)
+    return;
   MessageQueue::RemoveWindow(impl_->fd);
   std::error_code ec;
   std::filesystem::remove(impl_->record_path, ec);
@@ -215,10 +229,13 @@ void MessageWindow::Destroy() {
   impl_.reset();
 }
 
-WindowHandle MessageWindow::Handle() const { return impl_ ? impl_->handle : 0; }
+WindowHandle MessageWindow::Handle() const {
+  return impl_ ? impl_->handle : 0;
+}
 
 bool MessageWindow::SetTitle(std::string_view title) {
-  if (!impl_) return false;
+  if (!impl_)
+    return false;
   impl_->title = title;
   return WriteRecord(*impl_);
 }
@@ -226,22 +243,27 @@ bool MessageWindow::SetTitle(std::string_view title) {
 void PumpMessages(uint32_t timeout_ms) {
   std::vector<pollfd> fds;
   fds.push_back({MessageQueue::WakeFd(), POLLIN, 0});
-  for (int socket : MessageQueue::WindowSockets()) fds.push_back({socket, POLLIN, 0});
+  for (int socket : MessageQueue::WindowSockets())
+    fds.push_back({socket, POLLIN, 0});
   const int ready = poll(fds.data(), fds.size(), static_cast<int>(timeout_ms));
-  if (ready <= 0) return;
+  if (ready <= 0)
+    return;
   if (fds[0].revents & POLLIN) {
     uint64_t count;
     while (read(MessageQueue::WakeFd(), &count, sizeof count) > 0) {
     }
   }
   for (size_t i = 1; i < fds.size(); ++i) {
-    if (!(fds[i].revents & POLLIN)) continue;
+    if (!(fds[i].revents & POLLIN))
+      continue;
     for (;;) {
       Packet packet;
-      if (recv(fds[i].fd, &packet, sizeof packet, MSG_DONTWAIT) != sizeof packet) break;
+      if (recv(fds[i].fd, &packet, sizeof packet, MSG_DONTWAIT) != sizeof packet)
+        break;
       // The handler may destroy windows: find the window again for each message.
       const MessageWindow::Handler handler = MessageQueue::HandlerOf(fds[i].fd);
-      if (!handler) break;
+      if (!handler)
+        break;
       handler(packet.message, packet.wparam, packet.lparam);
     }
   }
@@ -255,7 +277,8 @@ void WakeMessageLoop() {
 std::vector<WindowHandle> FindWindowsOfProcess(uint32_t pid) {
   std::vector<WindowHandle> handles;
   for (const WindowRecord& w : LiveWindows()) {
-    if (w.pid == pid) handles.push_back(w.handle);
+    if (w.pid == pid)
+      handles.push_back(w.handle);
   }
   return handles;
 }

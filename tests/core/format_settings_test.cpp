@@ -42,7 +42,8 @@ TEST(FormatSettingsTest, FormatDateTimeTable) {
       {"\"Base\" yyyy", Make(2015, 10, 12), &us, "Base 2015"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(FormatDateTime(row.format, row.value, *row.fs), row.expected) << "format " << row.format;
+    EXPECT_EQ(FormatDateTime(row.format, row.value, *row.fs), row.expected)
+        << "format " << row.format;
   }
 }
 

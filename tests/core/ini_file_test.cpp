@@ -26,17 +26,20 @@ TEST(IniFileTest, ParsesTheWayWorkFilesAreWritten) {
   EXPECT_EQ(ini.ReadString("SETTINGS", "program", "x"), "Tavrolin");
   EXPECT_EQ(ini.ReadString("Settings", "Empty", "x"), "") << "an empty value is not absent";
   EXPECT_EQ(ini.ReadString("Settings", "Missing", "x"), "x");
-  EXPECT_EQ(ini.ReadInteger("settings", "Windows", 0), 7) << "a repeated section continues the first";
+  EXPECT_EQ(ini.ReadInteger("settings", "Windows", 0), 7)
+      << "a repeated section continues the first";
   EXPECT_EQ(ini.ReadSection("Settings"), (std::vector<std::string>{"Program", "Empty", "Windows"}));
-  EXPECT_EQ(ini.ReadSectionValues("Settings"),
-            (std::vector<std::string>{"Program=Tavrolin", "Empty=", "no equals sign", "Windows=7"}));
+  EXPECT_EQ(
+      ini.ReadSectionValues("Settings"),
+      (std::vector<std::string>{"Program=Tavrolin", "Empty=", "no equals sign", "Windows=7"}));
   EXPECT_EQ(ini.ReadString("0", "EnumKey", ""), "PCI\\VEN_8086&DEV_1C3A\\3&11583659&0&B0");
   EXPECT_FALSE(ini.SectionExists("orphan"));
 }
 
 TEST(IniFileTest, TypedReadsFallBackOnBadText) {
   TMemIniFile ini;
-  ini.SetText("[s]\nint=12\nhex=0x1F\nbad=12a\nbool1=1\nbool0=0\nboolx=yes\ndate=12-31-2014\nf=1,5\n");
+  ini.SetText(
+      "[s]\nint=12\nhex=0x1F\nbad=12a\nbool1=1\nbool0=0\nboolx=yes\ndate=12-31-2014\nf=1,5\n");
   EXPECT_EQ(ini.ReadInteger("s", "int", -1), 12);
   EXPECT_EQ(ini.ReadInteger("s", "hex", -1), 31);
   EXPECT_EQ(ini.ReadInteger("s", "bad", -1), -1);
@@ -68,8 +71,8 @@ TEST(IniFileTest, WritesKeepOrderAndCase) {
 }
 
 TEST(IniFileTest, AppendedLinesReadAsTheSameLinesOfAFile) {
-  const std::vector<std::string> lines = {" Status = Success ", "", "; note", "Count=2",
-                                          "no equals sign", "Key\u00c4=\u00e4"};
+  const std::vector<std::string> lines = {
+      " Status = Success ", "", "; note", "Count=2", "no equals sign", "Key\u00c4=\u00e4"};
   TMemIniFile appended;
   appended.WriteString("12", "EnumKey", "PCI\\X");
   appended.AppendLines("12", lines);

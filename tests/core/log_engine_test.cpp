@@ -41,7 +41,8 @@ class LogEngineTest : public ::testing::Test {
   std::vector<std::string> Bodies() {
     std::vector<std::string> out;
     for (const std::string& line : LogLines()) {
-      if (!line.empty()) out.push_back(Body(line));
+      if (!line.empty())
+        out.push_back(Body(line));
     }
     return out;
   }
@@ -55,20 +56,22 @@ TEST_F(LogEngineTest, LineFormats) {
   XLog::Error("ZipFile", "Cannot delete", 0, "");
   XLog::Error("InitParams", "QueryDosDevice fail", 5, "C:\\Windows\\");
   XLog::Error("X", "", -2147467259, "p");
-  EXPECT_THAT(Bodies(),
-              ElementsAre(": XFile.AssignFileW", ": GenerateDevicesList PARAMS: begin",
-                          "ERROR (): ZipFile MESS: Cannot delete",
-                          "ERROR (): InitParams MESS: QueryDosDevice fail PARAMS: C:\\Windows\\ "
-                          "LAST_ERR (5, 00000005): Access is denied",
-                          "ERROR (): X PARAMS: p LAST_ERR (-2147467259, 80004005): Unspecified error"));
+  EXPECT_THAT(
+      Bodies(),
+      ElementsAre(": XFile.AssignFileW", ": GenerateDevicesList PARAMS: begin",
+                  "ERROR (): ZipFile MESS: Cannot delete",
+                  "ERROR (): InitParams MESS: QueryDosDevice fail PARAMS: C:\\Windows\\ "
+                  "LAST_ERR (5, 00000005): Access is denied",
+                  "ERROR (): X PARAMS: p LAST_ERR (-2147467259, 80004005): Unspecified error"));
 }
 
 TEST_F(LogEngineTest, RepeatsCollapseIntoASummary) {
-  for (int i = 0; i < 10; ++i) XLog::Log("Same", "line");
+  for (int i = 0; i < 10; ++i)
+    XLog::Log("Same", "line");
   XLog::Log("Other", "line");
-  EXPECT_THAT(Bodies(), ElementsAre(": Same PARAMS: line",
-                                    "Multiple logs: : Same PARAMS: line Count: 9",
-                                    ": Other PARAMS: line"));
+  EXPECT_THAT(Bodies(),
+              ElementsAre(": Same PARAMS: line", "Multiple logs: : Same PARAMS: line Count: 9",
+                          ": Other PARAMS: line"));
 }
 
 TEST_F(LogEngineTest, ErrorsCompareOnlyWithTheLastError) {
@@ -80,11 +83,10 @@ TEST_F(LogEngineTest, ErrorsCompareOnlyWithTheLastError) {
   XLog::Error("F", "m");
   // A collapsed error still writes its record, whose flush reports the count
   // so far in the short summary form.
-  EXPECT_THAT(Bodies(), ElementsAre("ERROR (): E MESS: m", ": info PARAMS: 1",
-                                    "Multiple errors:ERROR (): E MESS: m Count: 1",
-                                    ": info PARAMS: 2",
-                                    "Multiple errors:ERROR (): E MESS: m Count: 1",
-                                    "ERROR (): F MESS: m"));
+  EXPECT_THAT(Bodies(),
+              ElementsAre("ERROR (): E MESS: m", ": info PARAMS: 1",
+                          "Multiple errors:ERROR (): E MESS: m Count: 1", ": info PARAMS: 2",
+                          "Multiple errors:ERROR (): E MESS: m Count: 1", "ERROR (): F MESS: m"));
 }
 
 TEST_F(LogEngineTest, ErrorRepeatsBeforeADifferentErrorGetTheLongSummary) {
@@ -96,9 +98,11 @@ TEST_F(LogEngineTest, ErrorRepeatsBeforeADifferentErrorGetTheLongSummary) {
   XLog::Error("E", "m");
   XLog::Error("F", "m");
   std::vector<std::string> bodies;
-  for (const std::string& line : XLog::GetNonTrackLogs()) bodies.push_back(Body(line));
-  EXPECT_THAT(bodies, ElementsAre("ERROR (): E MESS: m", "Multiple errors: ERROR (): E MESS: m Count: 2",
-                                  "ERROR (): F MESS: m"));
+  for (const std::string& line : XLog::GetNonTrackLogs())
+    bodies.push_back(Body(line));
+  EXPECT_THAT(bodies,
+              ElementsAre("ERROR (): E MESS: m", "Multiple errors: ERROR (): E MESS: m Count: 2",
+                          "ERROR (): F MESS: m"));
 }
 
 TEST_F(LogEngineTest, LinesBeforeInitAndAfterStopAreLost) {
@@ -155,19 +159,22 @@ TEST_F(LogEngineTest, AFileOfExactly400000BytesIsNotRotated) {
 TEST_F(LogEngineTest, ErrorRecordCarriesTheLinesBeforeTheLastOne) {
   XLog::Log("start", "");
   XLog::Flush();
-  for (int i = 0; i < 30; ++i) XLog::Log("line", std::to_string(i));
+  for (int i = 0; i < 30; ++i)
+    XLog::Log("line", std::to_string(i));
   XLog::Error("Broken", "fail", 2, "x");
   const std::vector<std::string> record = ErrorLogLines();
   ASSERT_GE(record.size(), 24u);
-  EXPECT_THAT(record[0], ::testing::EndsWith(": ERROR (): Broken MESS: fail PARAMS: x LAST_ERR "
-                                              "(2, 00000002): The system cannot find the file specified"));
+  EXPECT_THAT(record[0],
+              ::testing::EndsWith(": ERROR (): Broken MESS: fail PARAMS: x LAST_ERR "
+                                  "(2, 00000002): The system cannot find the file specified"));
   EXPECT_EQ(record[1], "Last log entries:");
   // The appended batch ends: line 29, the error line, an empty line. The 21
   // lines before the last one: lines 10..29 and the error line.
   EXPECT_EQ(Body(record[2]), ": line PARAMS: 10");
   EXPECT_EQ(Body(record[21]), ": line PARAMS: 29");
-  EXPECT_EQ(Body(record[22]), "ERROR (): Broken MESS: fail PARAMS: x LAST_ERR (2, 00000002): The "
-                              "system cannot find the file specified");
+  EXPECT_EQ(Body(record[22]),
+            "ERROR (): Broken MESS: fail PARAMS: x LAST_ERR (2, 00000002): The "
+            "system cannot find the file specified");
   EXPECT_EQ(record[23], std::string(40, '='));
 }
 
@@ -187,7 +194,8 @@ TEST_F(LogEngineTest, RepeatedErrorsStillWriteRecords) {
   XLog::Error("Same", "x");
   const std::vector<std::string> record = ErrorLogLines();
   int records = 0;
-  for (const std::string& line : record) records += line == std::string(40, '=') ? 1 : 0;
+  for (const std::string& line : record)
+    records += line == std::string(40, '=') ? 1 : 0;
   EXPECT_EQ(records, 2);
 }
 
@@ -200,7 +208,8 @@ TEST_F(LogEngineTest, TrackingCapturesLinesAwayFromTheNonTrackList) {
   ASSERT_EQ(tracked.size(), 1u);
   EXPECT_EQ(Body(tracked[0]), ": during");
   std::vector<std::string> rest;
-  for (const std::string& line : XLog::GetNonTrackLogs()) rest.push_back(Body(line));
+  for (const std::string& line : XLog::GetNonTrackLogs())
+    rest.push_back(Body(line));
   EXPECT_THAT(rest, ElementsAre(": before", ": after"));
   EXPECT_THAT(Bodies(), ElementsAre(": before", ": during", ": after")) << "the file has all";
 }
@@ -219,7 +228,8 @@ TEST_F(LogEngineTest, ALockedLogKeepsItsBatchForTheNextWrite) {
   XLog::Log("after", "");
   std::vector<std::string> info;
   for (const std::string& body : Bodies()) {
-    if (StartsWith(body, ": ")) info.push_back(body);
+    if (StartsWith(body, ": "))
+      info.push_back(body);
   }
   EXPECT_THAT(info, ElementsAre(": first", ": while locked", ": after"));
 }
@@ -230,10 +240,12 @@ TEST_F(LogEngineTest, ConcurrentWritersKeepEveryLineInOrder) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
-      for (int i = 0; i < kLines; ++i) XLog::Log("T" + std::to_string(t), std::to_string(i));
+      for (int i = 0; i < kLines; ++i)
+        XLog::Log("T" + std::to_string(t), std::to_string(i));
     });
   }
-  for (auto& th : threads) th.join();
+  for (auto& th : threads)
+    th.join();
   std::vector<int> next(kThreads, 0);
   int total = 0;
   for (const std::string& body : Bodies()) {

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/folders.h"
 #include "core/core_params.h"
+#include "core/folders.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
-#include "tests/support/temp_machine.h"
 #include "tests/support/program_core.h"
+#include "tests/support/temp_machine.h"
 
 namespace tav::testing {
 

@@ -48,13 +48,15 @@ uint32_t RunProgram(const std::string& arguments) {
 
 int CountContaining(const std::vector<std::string>& lines, const std::string& text) {
   int n = 0;
-  for (const std::string& line : lines) n += line.find(text) != std::string::npos ? 1 : 0;
+  for (const std::string& line : lines)
+    n += line.find(text) != std::string::npos ? 1 : 0;
   return n;
 }
 
 bool WaitFor(const std::function<bool()>& condition, int ms = 15000) {
   for (int waited = 0; waited < ms; waited += 50) {
-    if (condition()) return true;
+    if (condition())
+      return true;
     platform::Sleep(50);
   }
   return condition();
@@ -81,7 +83,8 @@ TEST(CheckInstallModeTest, MissingCompanionFilesAreLoggedOnly) {
   platform::DeleteFile("C:\\Program Files (x86)\\Tavrolin\\7z.dll");
   ASSERT_EQ(RunProgram("/CHECKINSTALL"), 0u);
   const std::vector<std::string> lines = ReadLogFileLines(kLog);
-  EXPECT_THAT(lines, Contains(HasSubstr("ERROR (): Driver.CoreInit MESS: stub64.exe was not found")));
+  EXPECT_THAT(lines,
+              Contains(HasSubstr("ERROR (): Driver.CoreInit MESS: stub64.exe was not found")));
   EXPECT_THAT(lines, Contains(HasSubstr("ERROR (): Driver.CoreInit MESS: 7z.dll was not found")));
   EXPECT_EQ(CountContaining(lines, "-----PROGRAM STOPPED"), 1);
 }
@@ -118,7 +121,8 @@ TEST_P(InstallModeTest, RepairsOnlyAShortShortcut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shortcuts, InstallModeTest,
+    Shortcuts,
+    InstallModeTest,
     ::testing::Values(
         std::make_pair(std::string("[InternetShortcut]\r\nURL=http://www.tavrolin.com/\r\n"), true),
         std::make_pair(std::string("[InternetShortcut]\r\n"), true),
@@ -128,10 +132,10 @@ TEST(UninstallModeTest, RemovesTheSettingsKeyTheWorkFolderAndTheRunValue) {
   testing::TempMachine pc;
   ASSERT_EQ(RunProgram("/CHECKINSTALL"), 0u);
   RegWriteInteger(kSettingsRoot, kSettingsKey, "AppStart", 3);
-  RegWriteString(platform::RegRoot::kCurrentUser, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
-                 "Tavrolin", "x");
-  RegWriteString(platform::RegRoot::kCurrentUser, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
-                 "Other", "y");
+  RegWriteString(platform::RegRoot::kCurrentUser,
+                 "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Tavrolin", "x");
+  RegWriteString(platform::RegRoot::kCurrentUser,
+                 "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Other", "y");
   const std::string documents_download = "C:\\Users\\Alex\\Documents\\Tavrolin\\Drivers\\";
   pc.WriteFile(documents_download + "1_pkg.zip", "zip");
   ASSERT_TRUE(platform::DirectoryExists(kWork));
@@ -177,7 +181,8 @@ TEST(UninstallModeTest, BackupFolderRules) {
     platform::CreateDirectory("C:\\MyBackups");
     platform::CreateDirectory("C:\\Users\\Alex\\Documents\\Tavrolin");
     platform::CreateDirectory(row.backup_path);
-    if (!row.file.empty()) pc.WriteFile(row.backup_path + row.file, "x");
+    if (!row.file.empty())
+      pc.WriteFile(row.backup_path + row.file, "x");
     ASSERT_EQ(RunProgram("/uninstall"), 0u);
     EXPECT_EQ(!platform::DirectoryExists(row.backup_path), row.removed)
         << row.backup_path << " with " << row.file;
@@ -207,7 +212,8 @@ struct FakeMainWindow {
     }
   }
   void Pump(int ms) {
-    for (int t = 0; t < ms; t += 20) platform::PumpMessages(20);
+    for (int t = 0; t < ms; t += 20)
+      platform::PumpMessages(20);
   }
 };
 
@@ -225,7 +231,8 @@ TEST(WindowedModeTest, ASecondStartOnlyWakesTheRunningInstance) {
     const uint32_t restore = platform::RegisterWindowMessage("TavRestore");
     const uint32_t start = platform::RegisterWindowMessage("TavStart");
     std::vector<std::pair<uint32_t, uint64_t>> expected = {{restore, 1026}};
-    if (row.expect_start) expected.emplace_back(start, 1030);
+    if (row.expect_start)
+      expected.emplace_back(start, 1030);
     EXPECT_EQ(running.received, expected) << "arguments: " << row.arguments;
     EXPECT_FALSE(platform::FileExists(kLog)) << "no second core start";
   }

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/core_params.h"
 #include "core/database_date.h"
 #include "core/folders.h"
-#include "core/core_params.h"
 #include "core/main_thread.h"
 #include "core/settings_access.h"
 #include "platform/file_system.h"
-#include "tests/support/temp_machine.h"
 #include "tests/support/program_core.h"
+#include "tests/support/temp_machine.h"
 
 namespace tav {
 namespace {

@@ -19,11 +19,20 @@ TEST(TextUtilsTest, TryStrToIntAcceptsOnlyWholeNumbers) {
     int64_t value;
   };
   const Row rows[] = {
-      {"0", true, 0},         {"-12", true, -12},   {"+7", true, 7},
-      {"$1F", true, 31},      {"0x10", true, 16},   {"", false, 0},
-      {" 1", false, 0},       {"1 ", false, 0},     {"1.5", false, 0},
-      {"abc", false, 0},      {"-", false, 0},      {"99999999999999999999", false, 0},
-      {"9223372036854775807", true, INT64_MAX},     {"-9223372036854775808", true, INT64_MIN},
+      {"0", true, 0},
+      {"-12", true, -12},
+      {"+7", true, 7},
+      {"$1F", true, 31},
+      {"0x10", true, 16},
+      {"", false, 0},
+      {" 1", false, 0},
+      {"1 ", false, 0},
+      {"1.5", false, 0},
+      {"abc", false, 0},
+      {"-", false, 0},
+      {"99999999999999999999", false, 0},
+      {"9223372036854775807", true, INT64_MAX},
+      {"-9223372036854775808", true, INT64_MIN},
   };
   for (const Row& row : rows) {
     int64_t value = 0;

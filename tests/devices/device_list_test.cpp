@@ -4,50 +4,54 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/folders.h"
 #include "core/core_params.h"
+#include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
-#include "tests/support/temp_machine.h"
 #include "tests/support/program_core.h"
+#include "tests/support/temp_machine.h"
 
 namespace tav {
 namespace {
 
+using nlohmann::json;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using nlohmann::json;
 
 constexpr const char* kNet = "{4D36E972-E325-11CE-BFC1-08002BE10318}";
 
 json NetworkCard(const std::string& instance, const std::string& name, bool present = true) {
-  return {{"instance_id", instance},
-          {"class", "Net"},
-          {"hardware_ids", {"PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04", "PCI\\VEN_8086&DEV_1502"}},
-          {"compatible_ids", {"PCI\\VEN_8086&CC_020000", "PCI\\CC_0200"}},
-          {"description", name},
-          {"manufacturer", "Intel"},
-          {"present", present},
-          {"driver",
-           {{"provider", "Intel"},
-            {"version", "11.15.16.0"},
-            {"date", "2011-10-21"},
-            {"inf_path", "oem12.inf"},
-            {"inf_section", "E1502.6.1.1"},
-            {"matching_device_id", "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028"},
-            {"description", name}}}};
+  return {
+      {"instance_id", instance},
+      {"class", "Net"},
+      {"hardware_ids", {"PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04", "PCI\\VEN_8086&DEV_1502"}},
+      {"compatible_ids", {"PCI\\VEN_8086&CC_020000", "PCI\\CC_0200"}},
+      {"description", name},
+      {"manufacturer", "Intel"},
+      {"present", present},
+      {"driver",
+       {{"provider", "Intel"},
+        {"version", "11.15.16.0"},
+        {"date", "2011-10-21"},
+        {"inf_path", "oem12.inf"},
+        {"inf_section", "E1502.6.1.1"},
+        {"matching_device_id", "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028"},
+        {"description", name}}}};
 }
 
 class DeviceListTest : public ::testing::Test {
  protected:
   // Makes a PC with these devices (and profile overrides), writes its list.
-  TMemIniFile Generate(const json& devices, json overrides = json::object(), bool* completed = nullptr) {
+  TMemIniFile Generate(const json& devices,
+                       json overrides = json::object(),
+                       bool* completed = nullptr) {
     overrides["devices"] = devices;
     pc_ = std::make_unique<testing::TempMachine>(overrides);
     testing::StartProgramCore();
     const bool done = GenerateDevicesList("Devices.ini");
-    if (completed) *completed = done;
+    if (completed)
+      *completed = done;
     return TMemIniFile(GetFolders().core_work + "Devices.ini");
   }
   void TearDown() override { XLog::Stop(); }
@@ -69,26 +73,67 @@ TEST_F(DeviceListTest, ADeviceSectionHoldsEveryKeyInOrder) {
   card["properties"] = {{"install_date", "2014-03-01 10:00:00"},
                         {"first_install_date", "2014-03-01 09:00:00"}};
   const TMemIniFile ini = Generate(json::array({card}));
-  EXPECT_EQ(ini.ReadSections(),
-            (std::vector<std::string>{"Settings", "Errors", "Duplicates", "Empty", "0", "ClassNames"}));
-  EXPECT_THAT(ini.ReadSection("0"),
-              ElementsAreArray({"IsConnected", "IsFailed", "NeedRestart", "DevBusDesc", "DeviceDesc",
-                                "DeviceDescRaw", "ClassName", "Class", "EnumKey", "ClassGUID",
-                                "ClassKey", "DriverDate", "DriverDateRaw", "RegDriverDate",
-                                "DevDriverDate", "DriverVersion", "RegDriverVersion",
-                                "DevDriverVersion", "HardwareIDregular", "HardwareIDcompat",
-                                "ConfigFlags", "DevProvider", "RegProvider", "DevManufacturer",
-                                "RegManufacturer", "Vendor", "DevInstallDateRaw", "InfPath",
-                                "InfSection", "DevInstallDate", "DevFirstInstallDate",
-                                "DevFirstInstallDateRaw", "NodeStatus", "NodeStatusStr",
-                                "NodeProblemNumber", "NodeProblemStr", "DeviceIndex",
-                                "RegDriverDesc", "DevDriverDesc", "DevDetailedDesc", "DevWebSite",
-                                "DevModel", "DevFriendly", "ConfigFlagsStr", "HardwareIDmatch",
-                                "DevHardwareIDmatch", "HardwareIDservice", "HardwareIDserviceRaw",
-                                "Capabilities", "CapabilitiesStr", "Characretistics",
-                                "CharacretisticsStr", "InstallState", "InstallStateStr",
-                                "RegPhysicalName", "RegEnumerator", "RegLocation", "RegService",
-                                "RegUiNumber"}));
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Settings", "Errors", "Duplicates",
+                                                          "Empty", "0", "ClassNames"}));
+  EXPECT_THAT(ini.ReadSection("0"), ElementsAreArray({"IsConnected",
+                                                      "IsFailed",
+                                                      "NeedRestart",
+                                                      "DevBusDesc",
+                                                      "DeviceDesc",
+                                                      "DeviceDescRaw",
+                                                      "ClassName",
+                                                      "Class",
+                                                      "EnumKey",
+                                                      "ClassGUID",
+                                                      "ClassKey",
+                                                      "DriverDate",
+                                                      "DriverDateRaw",
+                                                      "RegDriverDate",
+                                                      "DevDriverDate",
+                                                      "DriverVersion",
+                                                      "RegDriverVersion",
+                                                      "DevDriverVersion",
+                                                      "HardwareIDregular",
+                                                      "HardwareIDcompat",
+                                                      "ConfigFlags",
+                                                      "DevProvider",
+                                                      "RegProvider",
+                                                      "DevManufacturer",
+                                                      "RegManufacturer",
+                                                      "Vendor",
+                                                      "DevInstallDateRaw",
+                                                      "InfPath",
+                                                      "InfSection",
+                                                      "DevInstallDate",
+                                                      "DevFirstInstallDate",
+                                                      "DevFirstInstallDateRaw",
+                                                      "NodeStatus",
+                                                      "NodeStatusStr",
+                                                      "NodeProblemNumber",
+                                                      "NodeProblemStr",
+                                                      "DeviceIndex",
+                                                      "RegDriverDesc",
+                                                      "DevDriverDesc",
+                                                      "DevDetailedDesc",
+                                                      "DevWebSite",
+                                                      "DevModel",
+                                                      "DevFriendly",
+                                                      "ConfigFlagsStr",
+                                                      "HardwareIDmatch",
+                                                      "DevHardwareIDmatch",
+                                                      "HardwareIDservice",
+                                                      "HardwareIDserviceRaw",
+                                                      "Capabilities",
+                                                      "CapabilitiesStr",
+                                                      "Characretistics",
+                                                      "CharacretisticsStr",
+                                                      "InstallState",
+                                                      "InstallStateStr",
+                                                      "RegPhysicalName",
+                                                      "RegEnumerator",
+                                                      "RegLocation",
+                                                      "RegService",
+                                                      "RegUiNumber"}));
   auto v = [&](const char* key) { return ini.ReadString("0", key, "<absent>"); };
   EXPECT_EQ(v("IsConnected"), "1");
   EXPECT_EQ(v("DeviceDesc"), "Intel(R) 82579LM Gigabit Network Connection");
@@ -99,13 +144,15 @@ TEST_F(DeviceListTest, ADeviceSectionHoldsEveryKeyInOrder) {
   EXPECT_EQ(v("DriverDate"), "10-21-2011");
   EXPECT_EQ(v("DriverDateRaw"), "40837");
   EXPECT_EQ(v("DriverVersion"), "11.15.16.0");
-  EXPECT_EQ(v("HardwareIDregular"), "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04,PCI\\VEN_8086&DEV_1502");
+  EXPECT_EQ(v("HardwareIDregular"),
+            "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04,PCI\\VEN_8086&DEV_1502");
   EXPECT_EQ(v("HardwareIDcompat"), "PCI\\VEN_8086&CC_020000,PCI\\CC_0200");
   EXPECT_EQ(v("Vendor"), "INTEL");
   EXPECT_EQ(v("InfPath"), "oem12.inf");
   EXPECT_EQ(v("DevInstallDate"), "03-01-2014");
   EXPECT_EQ(v("NodeStatus"), "25174026");
-  EXPECT_EQ(v("NodeStatusStr"), "DN_DRIVER_LOADED DN_STARTED DN_DISABLEABLE DN_NT_ENUMERATOR DN_NT_DRIVER");
+  EXPECT_EQ(v("NodeStatusStr"),
+            "DN_DRIVER_LOADED DN_STARTED DN_DISABLEABLE DN_NT_ENUMERATOR DN_NT_DRIVER");
   EXPECT_EQ(v("NodeProblemStr"), "");
   EXPECT_EQ(v("CapabilitiesStr"), "CM_DEVCAP_REMOVABLE CM_DEVCAP_SURPRISEREMOVALOK");
   EXPECT_EQ(v("InstallStateStr"), "CM_INSTALL_STATE_INSTALLED");
@@ -120,11 +167,15 @@ TEST_F(DeviceListTest, ADeviceSectionHoldsEveryKeyInOrder) {
 
 TEST_F(DeviceListTest, DuplicatesEmptyAndIgnoredElementsAreCounted) {
   const json devices = json::array({
-      NetworkCard("PCI\\VEN_8086&DEV_1502\\OLD", "Intel Network", false),  // met first, not connected
-      NetworkCard("PCI\\VEN_8086&DEV_1502\\NEW", "Intel Network", true),   // takes its place
-      {{"instance_id", "ROOT\\LEGACY_BEEP\\0000"}, {"class", "LegacyDriver"}, {"description", "Beep"}},
+      NetworkCard("PCI\\VEN_8086&DEV_1502\\OLD", "Intel Network",
+                  false),  // met first, not connected
+      NetworkCard("PCI\\VEN_8086&DEV_1502\\NEW", "Intel Network", true),  // takes its place
+      {{"instance_id", "ROOT\\LEGACY_BEEP\\0000"},
+       {"class", "LegacyDriver"},
+       {"description", "Beep"}},
       {{"instance_id", "ROOT\\NOIDS\\0000"}, {"class", "System"}, {"description", "Nothing"}},
-      NetworkCard("PCI\\VEN_8086&DEV_1502\\THIRD", "Intel Network", true),  // a second connected one
+      NetworkCard("PCI\\VEN_8086&DEV_1502\\THIRD", "Intel Network",
+                  true),  // a second connected one
       NetworkCard("PCI\\VEN_10EC&DEV_8168\\01", "Realtek PCIe GBE Family Controller", true),
   });
   const TMemIniFile ini = Generate(devices);
@@ -141,8 +192,9 @@ TEST_F(DeviceListTest, DuplicatesEmptyAndIgnoredElementsAreCounted) {
   EXPECT_FALSE(ini.SectionExists("2"));
   const std::vector<std::string> duplicates = ini.ReadSectionValues("Duplicates");
   ASSERT_EQ(duplicates.size(), 3u);
-  EXPECT_THAT(duplicates[1], ::testing::MatchesRegex(
-                                 R"(1 [0-9]+=PCI\\VEN_8086&DEV_1502Intel Network \| \{4D36E972-.*\})"));
+  EXPECT_THAT(duplicates[1],
+              ::testing::MatchesRegex(
+                  R"(1 [0-9]+=PCI\\VEN_8086&DEV_1502Intel Network \| \{4D36E972-.*\})"));
   EXPECT_THAT(duplicates[2], ::testing::StartsWith("4 "));
   const std::vector<std::string> empty = ini.ReadSectionValues("Empty");
   ASSERT_EQ(empty.size(), 2u);
@@ -239,22 +291,28 @@ TEST_F(DeviceListTest, VersionAndDateFallBackToTheClassKey) {
 }
 
 TEST_F(DeviceListTest, ServiceChildrenAddTheirIds) {
-  json controller = {{"instance_id", "PCI\\VEN_8086&DEV_1C20&SUBSYS_04AA1028&REV_05\\3&11583659&0&D8"},
-                     {"class", "MEDIA"},
-                     {"hardware_ids", {"PCI\\VEN_8086&DEV_1C20&SUBSYS_04AA1028&REV_05"}},
-                     {"description", "High Definition Audio Controller"},
-                     {"service", "HDAUDIO"},
-                     {"parent_id_prefix", "4&2DD3FF2&0"}};
+  json controller = {
+      {"instance_id", "PCI\\VEN_8086&DEV_1C20&SUBSYS_04AA1028&REV_05\\3&11583659&0&D8"},
+      {"class", "MEDIA"},
+      {"hardware_ids", {"PCI\\VEN_8086&DEV_1C20&SUBSYS_04AA1028&REV_05"}},
+      {"description", "High Definition Audio Controller"},
+      {"service", "HDAUDIO"},
+      {"parent_id_prefix", "4&2DD3FF2&0"}};
   json overrides = {
       {"registry",
-       {{{"key", "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\HDAUDIO\\FUNC_01&VEN_10EC&DEV_0269\\4&2DD3FF2&0&0001"},
+       {{{"key",
+          "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\HDAUDIO\\FUNC_01&VEN_10EC&DEV_0269\\4&2DD3FF2&0&"
+          "0001"},
          {"values",
           {{{"name", "HardwareID"},
             {"type", "REG_MULTI_SZ"},
-            {"data", {"HDAUDIO\\FUNC_01&VEN_10EC&DEV_0269&SUBSYS_102804AA&REV_1002",
-                      "HDAUDIO\\FUNC_01&VEN_10EC&DEV_0269&SUBSYS_102804AA"}}}}}},
-        {{"key", "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\HDAUDIO\\FUNC_02&VEN_8086&DEV_2805\\OTHER&0002"},
-         {"values", {{{"name", "HardwareID"}, {"type", "REG_MULTI_SZ"}, {"data", {"HDAUDIO\\X"}}}}}}}}};
+            {"data",
+             {"HDAUDIO\\FUNC_01&VEN_10EC&DEV_0269&SUBSYS_102804AA&REV_1002",
+              "HDAUDIO\\FUNC_01&VEN_10EC&DEV_0269&SUBSYS_102804AA"}}}}}},
+        {{"key",
+          "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\HDAUDIO\\FUNC_02&VEN_8086&DEV_2805\\OTHER&0002"},
+         {"values",
+          {{{"name", "HardwareID"}, {"type", "REG_MULTI_SZ"}, {"data", {"HDAUDIO\\X"}}}}}}}}};
   const TMemIniFile ini = Generate(json::array({controller}), overrides);
   EXPECT_EQ(ini.ReadString("0", "HardwareIDserviceRaw", ""),
             "HDAUDIO\\FUNC_01&VEN_10EC&DEV_0269&SUBSYS_102804AA&REV_1002,"
@@ -265,14 +323,15 @@ TEST_F(DeviceListTest, ServiceChildrenAddTheirIds) {
 
 TEST_F(DeviceListTest, ClassNamesComeInTheirGroups) {
   auto device = [](const std::string& id, const std::string& cls) {
-    return json{{"instance_id", id}, {"class", cls}, {"hardware_ids", {id + "_HW"}}, {"description", id}};
+    return json{
+        {"instance_id", id}, {"class", cls}, {"hardware_ids", {id + "_HW"}}, {"description", id}};
   };
-  const json devices = json::array({device("ROOT\\A\\0", "System"), device("ROOT\\B\\0", "Net"),
-                                    device("ROOT\\C\\0", "MEDIA"), device("ROOT\\D\\0", "Printer"),
-                                    device("ROOT\\E\\0", "Display"), device("ROOT\\F\\0", "Image"),
-                                    device("ROOT\\G\\0", "1394"), device("ROOT\\H\\0", "Unknown"),
-                                    device("ROOT\\I\\0", "USB"), device("ROOT\\J\\0", "AudioEndpoint"),
-                                    device("ROOT\\K\\0", "Net")});
+  const json devices = json::array(
+      {device("ROOT\\A\\0", "System"), device("ROOT\\B\\0", "Net"), device("ROOT\\C\\0", "MEDIA"),
+       device("ROOT\\D\\0", "Printer"), device("ROOT\\E\\0", "Display"),
+       device("ROOT\\F\\0", "Image"), device("ROOT\\G\\0", "1394"), device("ROOT\\H\\0", "Unknown"),
+       device("ROOT\\I\\0", "USB"), device("ROOT\\J\\0", "AudioEndpoint"),
+       device("ROOT\\K\\0", "Net")});
   const TMemIniFile ini = Generate(devices);
   EXPECT_THAT(ini.ReadSection("ClassNames"),
               ElementsAre("AudioEndpoint", "MEDIA", "Printer", "Display", "Image", "1394", "Net",
@@ -282,19 +341,22 @@ TEST_F(DeviceListTest, ClassNamesComeInTheirGroups) {
 TEST_F(DeviceListTest, PlatformErrorsAreRecordedAndTheListGoesOn) {
   const json devices = json::array({NetworkCard("PCI\\VEN_8086&DEV_1502\\A", "Intel Network"),
                                     NetworkCard("PCI\\VEN_10EC&DEV_8168\\B", "Realtek Network")});
-  const json faults = {{"faults",
-                        {{{"call", "SetupDiGetDeviceRegistryProperty"},
-                          {"device", "PCI\\VEN_8086&DEV_1502\\A"},
-                          {"property", 2},
-                          {"error", 5}},
-                         {{"call", "CM_Get_DevNode_Status"}, {"device", "PCI\\VEN_10EC&DEV_8168\\B"}, {"cr", 19}}}}};
+  const json faults = {
+      {"faults",
+       {{{"call", "SetupDiGetDeviceRegistryProperty"},
+         {"device", "PCI\\VEN_8086&DEV_1502\\A"},
+         {"property", 2},
+         {"error", 5}},
+        {{"call", "CM_Get_DevNode_Status"}, {"device", "PCI\\VEN_10EC&DEV_8168\\B"}, {"cr", 19}}}}};
   bool completed = false;
   const TMemIniFile ini = Generate(devices, faults, &completed);
   EXPECT_TRUE(completed);
   const std::vector<std::string> errors = ini.ReadSectionValues("Errors");
   ASSERT_EQ(errors.size(), 3u);
-  EXPECT_THAT(errors[1], ::testing::MatchesRegex(
-                             R"(0 [0-9]+=SetupDiGetDeviceRegistryProperty SPDRP_COMPATIBLEIDS : Access is denied 5)"));
+  EXPECT_THAT(
+      errors[1],
+      ::testing::MatchesRegex(
+          R"(0 [0-9]+=SetupDiGetDeviceRegistryProperty SPDRP_COMPATIBLEIDS : Access is denied 5)"));
   EXPECT_THAT(errors[2], ::testing::MatchesRegex(R"(1 [0-9]+=CM_Get_DevNode_Status: 19)"));
   EXPECT_EQ(ini.ReadString("0", "HardwareIDcompat", "<absent>"), "");
   EXPECT_EQ(ini.ReadString("1", "IsConnected", ""), "0");
@@ -304,8 +366,9 @@ TEST_F(DeviceListTest, PlatformErrorsAreRecordedAndTheListGoesOn) {
 TEST_F(DeviceListTest, TheDeviceSetIsTriedTwice) {
   const json devices = json::array({NetworkCard("PCI\\VEN_8086&DEV_1502\\A", "Intel Network")});
   bool completed = false;
-  const TMemIniFile once = Generate(devices, {{"faults", {{{"call", "SetupDiGetClassDevs"}, {"error", 8}, {"times", 1}}}}},
-                                    &completed);
+  const TMemIniFile once = Generate(
+      devices, {{"faults", {{{"call", "SetupDiGetClassDevs"}, {"error", 8}, {"times", 1}}}}},
+      &completed);
   EXPECT_TRUE(completed);
   EXPECT_EQ(Count(once, "UniqueDevices"), 1);
   json twice = {{"faults", {{{"call", "SetupDiGetClassDevs"}, {"error", 8}}}}};
@@ -318,21 +381,26 @@ TEST_F(DeviceListTest, AnEnumerationErrorEndsTheListWithoutClassNames) {
   const json devices = json::array({NetworkCard("PCI\\VEN_8086&DEV_1502\\A", "Intel Network"),
                                     NetworkCard("PCI\\VEN_10EC&DEV_8168\\B", "Realtek Network")});
   bool completed = true;
-  const TMemIniFile ini =
-      Generate(devices, {{"faults", {{{"call", "SetupDiEnumDeviceInfo"}, {"index", 1}, {"error", 6}}}}},
-               &completed);
+  const TMemIniFile ini = Generate(
+      devices, {{"faults", {{{"call", "SetupDiEnumDeviceInfo"}, {"index", 1}, {"error", 6}}}}},
+      &completed);
   EXPECT_FALSE(completed);
   EXPECT_EQ(Count(ini, "UniqueDevices"), 1);
   EXPECT_FALSE(ini.SectionExists("ClassNames"));
   EXPECT_THAT(ini.ReadSectionValues("Errors")[1],
-              ::testing::MatchesRegex(R"(1 [0-9]+=SetupDiEnumDeviceInfo \{4D36E972-.*\}: The handle is invalid 6)"));
+              ::testing::MatchesRegex(
+                  R"(1 [0-9]+=SetupDiEnumDeviceInfo \{4D36E972-.*\}: The handle is invalid 6)"));
 }
 
 TEST_F(DeviceListTest, WindowsXpHasNoDeviceProperties) {
   json card = NetworkCard("PCI\\VEN_8086&DEV_1502\\A", "Intel Network");
   card["properties"] = {{"bus_reported_description", "ignored"}};
-  const json xp = {{"os", {{"major", 5}, {"minor", 1}, {"build", 2600}, {"64bit", false},
-                          {"windows_dir", "C:\\WINDOWS"}}}};
+  const json xp = {{"os",
+                    {{"major", 5},
+                     {"minor", 1},
+                     {"build", 2600},
+                     {"64bit", false},
+                     {"windows_dir", "C:\\WINDOWS"}}}};
   const TMemIniFile ini = Generate(json::array({card}), xp);
   EXPECT_EQ(ini.ReadString("0", "DevBusDesc", "<absent>"), "");
   EXPECT_EQ(ini.ReadString("0", "DevDriverVersion", "<absent>"), "");

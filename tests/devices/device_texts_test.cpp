@@ -20,7 +20,8 @@ TEST(DeviceTextsTest, VersionNormalization) {
       {"007.2 .x", "7.0.0"},
       {"99999999999.1", "0.1"},
   };
-  for (const auto& [text, expected] : rows) EXPECT_EQ(NormalizeVersion(text), expected) << text;
+  for (const auto& [text, expected] : rows)
+    EXPECT_EQ(NormalizeVersion(text), expected) << text;
   EXPECT_EQ(VersionFrom64(0x1DB14A52u, 0x00060001u), "6.1.7601.19026");
   EXPECT_EQ(VersionFrom64(0, 0), "0.0.0.0");
 }
@@ -29,12 +30,14 @@ TEST(DeviceTextsTest, DescriptionCleanUp) {
   const std::pair<const char*, const char*> rows[] = {
       {"@oem12.inf,%dev.desc%;Realtek PCIe GBE Family Controller",
        "Realtek PCIe GBE Family Controller"},
-      {"Intel(R) 82579LM Gigabit Network Connection", "Intel(R) 82579LM Gigabit Network Connection"},
+      {"Intel(R) 82579LM Gigabit Network Connection",
+       "Intel(R) 82579LM Gigabit Network Connection"},
       {"A/B\\C:D.E<F>G\"H&I%J#K*L[M]N{O}P@Q", "A_B_C D E F G H_I_J K LMNOP_Q"},
       {"  padded  ", "padded"},
       {"first;second;third", "second third"},
   };
-  for (const auto& [text, expected] : rows) EXPECT_EQ(CleanDescription(text), expected) << text;
+  for (const auto& [text, expected] : rows)
+    EXPECT_EQ(CleanDescription(text), expected) << text;
 }
 
 TEST(DeviceTextsTest, StateNames) {
@@ -63,9 +66,9 @@ TEST(DeviceTextsTest, StatusFromTheDeviceNode) {
   };
   const Row rows[] = {
       {0x0180200A, 0, true, false, false},
-      {0x01802400, 28, true, true, false},   // failed install
+      {0x01802400, 28, true, true, false},    // failed install
       {0x01802400, 22, false, false, false},  // disabled
-      {0x01802500, 14, true, false, true},   // waits for a restart
+      {0x01802500, 14, true, false, true},    // waits for a restart
       {0x00000100, 0, true, false, true},
       {0x00000000, 28, true, false, false},  // a problem code without the flag counts for nothing
   };
@@ -78,8 +81,9 @@ TEST(DeviceTextsTest, StatusFromTheDeviceNode) {
 }
 
 TEST(DeviceTextsTest, DateTexts) {
-  testing::TempMachine pc({{"locale", {{"short_date", "dd.MM.yyyy"}, {"date_separator", "."},
-                                       {"decimal_separator", ","}}}});
+  testing::TempMachine pc(
+      {{"locale",
+        {{"short_date", "dd.MM.yyyy"}, {"date_separator", "."}, {"decimal_separator", ","}}}});
   EXPECT_EQ(DateToText(42004, false), "12-31-2014");
   EXPECT_EQ(DateToText(42004, true), "2014-12-31");
   EXPECT_EQ(DateToText(0, false), "12-30-1899");

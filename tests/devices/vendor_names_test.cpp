@@ -204,7 +204,8 @@ TEST(VendorNamesTest, EveryRuleHasItsRow) {
 
 TEST(VendorNamesTest, RuleTable) {
   for (const VendorRow& row : kRuleRows) {
-    EXPECT_EQ(NormalizeVendor(row.name), row.expected) << "rule " << row.rule << ", name '" << row.name << "'";
+    EXPECT_EQ(NormalizeVendor(row.name), row.expected)
+        << "rule " << row.rule << ", name '" << row.name << "'";
   }
 }
 
@@ -215,8 +216,8 @@ TEST(VendorNamesTest, EdgeCases) {
       {"", "(Standard system devices)", "MICROSOFT"},
       {"", "Realtek Semiconductor Corp.", "REALTEK"},
       {"", "Hewlett-Packard", "HP"},
-      {"", "FXI", "NEC"},  // the first of two rules for the same word wins
-      {"", "X", ""},       // one letter
+      {"", "FXI", "NEC"},                        // the first of two rules for the same word wins
+      {"", "X", ""},                             // one letter
       {"", "\xC3\x89lan Microelectronics", ""},  // a non-ASCII first word
       {"", "", ""},
       {"", "   ", ""},

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/folders.h"
 #include "core/core_params.h"
+#include "core/folders.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "core/settings.h"
@@ -14,8 +14,8 @@
 #include "matching/package_key.h"
 #include "net/service_hosts.h"
 #include "net/transport_state.h"
-#include "tests/support/program_log.h"
 #include "tests/support/program_core.h"
+#include "tests/support/program_log.h"
 
 namespace tav::testing {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <set>
 
-#include "core/folders.h"
 #include "core/core_params.h"
+#include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
@@ -22,8 +22,8 @@
 #include "matching/snapshot_collector.h"
 #include "platform/file_system.h"
 #include "tests/matching/test_database.h"
-#include "tests/support/temp_machine.h"
 #include "tests/support/program_core.h"
+#include "tests/support/temp_machine.h"
 
 namespace tav {
 namespace {

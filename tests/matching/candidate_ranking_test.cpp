@@ -2,8 +2,8 @@
 // newer-than-installed marks and the winner.
 #include <gtest/gtest.h>
 
-#include "core/folders.h"
 #include "core/core_params.h"
+#include "core/folders.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "matching/candidate_ranking.h"
@@ -11,8 +11,8 @@
 #include "matching/vendor_acceptance.h"
 #include "matching/version_compare.h"
 #include "tests/matching/test_database.h"
-#include "tests/support/temp_machine.h"
 #include "tests/support/program_core.h"
+#include "tests/support/temp_machine.h"
 
 namespace tav {
 namespace {
@@ -202,10 +202,12 @@ TEST_F(RankingTest, VendorAcceptanceTable) {
 }
 
 TEST_F(RankingTest, TheHidVendorComesFromTheVendorTables) {
-  EXPECT_EQ(DeviceHidVendor(db_, "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028,PCI\\VEN_8086&DEV_1502"), "INTEL");
+  EXPECT_EQ(DeviceHidVendor(db_, "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028,PCI\\VEN_8086&DEV_1502"),
+            "INTEL");
   EXPECT_EQ(DeviceHidVendor(db_, "USB\\VID_046D&PID_C52B&REV_1200"), "LOGITECH");
   EXPECT_EQ(DeviceHidVendor(db_, "PCI\\VEN_8086&DEV_1,PCI\\VEN_10EC&DEV_2"), "") << "they disagree";
-  EXPECT_EQ(DeviceHidVendor(db_, "PCI\\VEN_8086&DEV_1,ACPI\\PNP0A08"), "INTEL") << "one without a code";
+  EXPECT_EQ(DeviceHidVendor(db_, "PCI\\VEN_8086&DEV_1,ACPI\\PNP0A08"), "INTEL")
+      << "one without a code";
   EXPECT_EQ(DeviceHidVendor(db_, "PCI\\VEN_FFFF&DEV_1"), "");
 }
 
@@ -228,7 +230,8 @@ TEST_F(RankingTest, AnInboxDeviceIsNewerOnlyByDate) {
   EXPECT_TRUE(out[0].FoundByDate);
   EXPECT_FALSE(out[1].FoundByDate) << "one day is not newer";
   EXPECT_FALSE(out[2].FoundByDate) << "a Microsoft driver of the same version";
-  for (const TDriverItem& c : out) EXPECT_FALSE(c.FoundByVersion);
+  for (const TDriverItem& c : out)
+    EXPECT_FALSE(c.FoundByVersion);
 }
 
 TEST_F(RankingTest, SameVersionOlderDateIsNoUpdate) {

@@ -7,13 +7,13 @@
 #include <mutex>
 #include <thread>
 
-#include "core/folders.h"
 #include "core/core_params.h"
+#include "core/folders.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "platform/file_system.h"
-#include "tests/support/temp_machine.h"
 #include "tests/support/program_core.h"
+#include "tests/support/temp_machine.h"
 
 namespace tav {
 namespace {
@@ -22,7 +22,8 @@ using ::testing::HasSubstr;
 
 // A database with the tables the program relies on, n driver rows and the
 // given settings rows.
-void MakeDatabase(const std::string& path, int rows,
+void MakeDatabase(const std::string& path,
+                  int rows,
                   const std::vector<std::pair<std::string, std::string>>& settings) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(platform::NativePath(path).c_str(), &db), SQLITE_OK);
@@ -64,9 +65,7 @@ size_t LogLinesWith(std::string_view part) {
 class DriverDatabaseTest : public ::testing::Test {
  protected:
   explicit DriverDatabaseTest(nlohmann::json profile = nlohmann::json::object()) : pc_(profile) {}
-  void SetUp() override {
-    testing::StartProgramCore();
-  }
+  void SetUp() override { testing::StartProgramCore(); }
   void TearDown() override { XLog::Stop(); }
   std::vector<std::string> Log() {
     XLog::Flush();
@@ -126,7 +125,8 @@ TEST_F(DriverDatabaseTest, IndexesAreCreatedOnceAndAgain) {
   SqliteStatement* stmt =
       db.Prepare("SELECT name FROM sqlite_master WHERE type='index' ORDER BY name");
   std::vector<std::string> names;
-  while (stmt->Step()) names.push_back(stmt->Text(0));
+  while (stmt->Step())
+    names.push_back(stmt->Text(0));
   EXPECT_THAT(names, ::testing::ElementsAre("hardid_full_index", "hardid_index", "ind_col"));
 }
 
@@ -140,7 +140,8 @@ TEST_F(DriverDatabaseTest, IndexCreationFailures) {
   EXPECT_FALSE(CreateBaseIndexes());
   const auto log = Log();
   EXPECT_THAT(log, ::testing::Contains(HasSubstr("CreateBaseIndexes MESS: Not exists")));
-  EXPECT_THAT(log, ::testing::Contains(HasSubstr("Creating filter 1 fail: no such table: main.drivers")));
+  EXPECT_THAT(
+      log, ::testing::Contains(HasSubstr("Creating filter 1 fail: no such table: main.drivers")));
 }
 
 // Two creations at once while the database is locked: one of them creates,

@@ -9,8 +9,8 @@
 #include "core/folders.h"
 #include "matching/inf_dirids.h"
 #include "platform/registry.h"
-#include "tests/support/temp_machine.h"
 #include "tests/support/program_core.h"
+#include "tests/support/temp_machine.h"
 
 namespace tav {
 namespace {
@@ -110,10 +110,10 @@ TEST_F(InfFileListTest, DestinationsSplitIntoDirIdAndSubdirectory) {
       "E.Copy = 30,Boot\nF.Copy = 12 ; the drivers folder\n"
       "[A.Copy]\na.dll\n[B.Copy]\nb.exe\n[C.Copy]\nc.sys\n[D.Copy]\nd.drv\n[E.Copy]\ne.ini\n"
       "[F.Copy]\nf.sys\n");
-  EXPECT_THAT(
-      ListInfFiles("dest.inf", "Install").files,
-      ElementsAre("C:\\Windows\\system32\\a.dll", "C:\\Windows\\Vendor Tools\\b.exe",
-                  "C:\\Windows\\system\\d.drv", "C:\\Boot\\e.ini", std::string(kDrivers) + "f.sys"));
+  EXPECT_THAT(ListInfFiles("dest.inf", "Install").files,
+              ElementsAre("C:\\Windows\\system32\\a.dll", "C:\\Windows\\Vendor Tools\\b.exe",
+                          "C:\\Windows\\system\\d.drv", "C:\\Boot\\e.ini",
+                          std::string(kDrivers) + "f.sys"));
 }
 
 TEST_F(InfFileListTest, EntriesWithoutADestinationOrDestinationDirsGiveNothing) {

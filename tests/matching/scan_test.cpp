@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "core/folders.h"
 #include "core/core_params.h"
+#include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
@@ -18,8 +18,8 @@
 #include "matching/snapshot_collector.h"
 #include "platform/file_system.h"
 #include "tests/matching/test_database.h"
-#include "tests/support/temp_machine.h"
 #include "tests/support/program_core.h"
+#include "tests/support/temp_machine.h"
 
 namespace tav {
 namespace {
@@ -34,7 +34,8 @@ constexpr const char* kCardId = "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04";
 json IntelCard(const std::string& instance = kCard) {
   return {{"instance_id", instance},
           {"class", "Net"},
-          {"hardware_ids", {kCardId, "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028", "PCI\\VEN_8086&DEV_1502"}},
+          {"hardware_ids",
+           {kCardId, "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028", "PCI\\VEN_8086&DEV_1502"}},
           {"compatible_ids", {"PCI\\VEN_8086&CC_020000"}},
           {"description", "Intel(R) 82579LM Gigabit Network Connection"},
           {"manufacturer", "Intel"},
@@ -47,7 +48,8 @@ json IntelCard(const std::string& instance = kCard) {
             {"description", "Intel(R) 82579LM Gigabit Network Connection"}}}};
 }
 
-testing::Offer CardOffer(const std::string& version, const std::string& date,
+testing::Offer CardOffer(const std::string& version,
+                         const std::string& date,
                          const std::string& file = "100_intel_lan.zip") {
   testing::Offer o;
   o.id = kCardId;
@@ -63,14 +65,15 @@ testing::Offer CardOffer(const std::string& version, const std::string& date,
 
 class ScanTest : public ::testing::Test {
  protected:
-  void Prepare(const json& devices, const std::vector<testing::Offer>& offers,
+  void Prepare(const json& devices,
+               const std::vector<testing::Offer>& offers,
                json overrides = json::object()) {
     overrides["devices"] = devices;
     pc_ = std::make_unique<testing::TempMachine>(overrides);
     testing::StartProgramCore();
     snapshot_ = std::make_unique<SnapshotCollector>();
-    testing::MakeDriverDatabase(DefaultDatabasePath(), offers, {{"date", "2015-10-01"}, {"plain", "0"}},
-                                {{"8086", "INTEL"}});
+    testing::MakeDriverDatabase(DefaultDatabasePath(), offers,
+                                {{"date", "2015-10-01"}, {"plain", "0"}}, {{"8086", "INTEL"}});
   }
   void TearDown() override { XLog::Stop(); }
 
@@ -143,15 +146,16 @@ TEST_F(ScanTest, ANewerDriverIsOfferedWithEveryKey) {
   const TMemIniFile scan = Work("Scan.ini");
   EXPECT_THAT(scan.ReadSection("Settings"),
               ::testing::ElementsAre("Program", "ProgramCreated", "Generated", "GeneratedTime",
-                                     "GeneratedRaw", "Windows", "x64", "Version", "Base", "TimeToGenerate"));
+                                     "GeneratedRaw", "Windows", "x64", "Version", "Base",
+                                     "TimeToGenerate"));
   EXPECT_EQ(scan.ReadString("Settings", "Base", ""), "2015-10-01");
   EXPECT_THAT(scan.ReadSection("1"),
-              ::testing::ElementsAre("DeviceName", "FName", "PackageName", "AltFName", "Date1", "Date1Raw",
-                                     "Date2", "Vendor", "Version1", "Version2", "Installer", "Description",
-                                     "Class", "ClassName", "ClassGUID", "InfPath", "InfSection",
-                                     "IsConnected", "HardId", "HardIdRaw", "Md5Hash", "FullHID",
-                                     "DeviceIniSection", "EnumKey", "ClassKey", "BaseDate", "IsPending",
-                                     "IsSystemDriver"));
+              ::testing::ElementsAre("DeviceName", "FName", "PackageName", "AltFName", "Date1",
+                                     "Date1Raw", "Date2", "Vendor", "Version1", "Version2",
+                                     "Installer", "Description", "Class", "ClassName", "ClassGUID",
+                                     "InfPath", "InfSection", "IsConnected", "HardId", "HardIdRaw",
+                                     "Md5Hash", "FullHID", "DeviceIniSection", "EnumKey",
+                                     "ClassKey", "BaseDate", "IsPending", "IsSystemDriver"));
   auto v = [&](const char* key) { return scan.ReadString("1", key, "<absent>"); };
   EXPECT_EQ(v("DeviceName"), "Intel(R) 82579LM Gigabit Network Connection");
   EXPECT_EQ(v("FName"), "100_intel_lan.zip");
@@ -176,7 +180,8 @@ TEST_F(ScanTest, ANewerDriverIsOfferedWithEveryKey) {
   EXPECT_THAT(plus, Contains("Winner=0"));
   EXPECT_THAT(plus, Contains("[0-drv-1]"));
   EXPECT_THAT(plus, Contains("HID=PCI\\\\VEN_8086&DEV_1502"));
-  EXPECT_THAT(plus, Contains("WinnerHash=" + std::string(32, 'a') + "_PCI\\\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04_INTEL"));
+  EXPECT_THAT(plus, Contains("WinnerHash=" + std::string(32, 'a') +
+                             "_PCI\\\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04_INTEL"));
   EXPECT_THAT(plus, Contains("[0-drv-0]"));
   EXPECT_THAT(plus, Contains("FoundByVersion=1"));
   EXPECT_THAT(plus, Contains("DeviceVersion=11.15.16.0"));
@@ -210,15 +215,17 @@ TEST_F(ScanTest, OutcomesOfTheDecisions) {
       {"two packages, one winner",
        {CardOffer("12.10.29.0", "2014-03-02", "100_intel_lan.zip"),
         CardOffer("12.11.0.0", "2014-06-02", "101_intel_lan_new.zip")},
-       "Status=Success", 1},
+       "Status=Success",
+       1},
       {"nothing in the database", {}, nullptr, 0},
   };
   for (const Row& r : rows) {
     Prepare(json::array({IntelCard()}), r.offers);
     Scan();
     const std::vector<std::string> plus =
-        platform::FileExists(GetFolders().core_work + "DevicesPlus.ini") ? PlusLines()
-                                                                         : std::vector<std::string>();
+        platform::FileExists(GetFolders().core_work + "DevicesPlus.ini")
+            ? PlusLines()
+            : std::vector<std::string>();
     if (r.status) {
       EXPECT_THAT(plus, Contains(r.status)) << r.what;
     } else {
@@ -257,8 +264,10 @@ TEST_F(ScanTest, AnInstalledPackageIsPendingOrSkipped) {
 TEST_F(ScanTest, AnOfferedPackageThatWasInstalledIsReopened) {
   for (const bool downloaded : {false, true}) {
     Prepare(json::array({IntelCard()}), {CardOffer("12.10.29.0", "2014-03-02")});
-    pc_->WriteFile(GetFolders().core_work + "intel_lan.zip.status", "[Settings]\r\nStatus=Installed\r\n");
-    if (downloaded) pc_->WriteFile(GetFolders().core_drivers + "intel_lan.zip", "zip");
+    pc_->WriteFile(GetFolders().core_work + "intel_lan.zip.status",
+                   "[Settings]\r\nStatus=Installed\r\n");
+    if (downloaded)
+      pc_->WriteFile(GetFolders().core_drivers + "intel_lan.zip", "zip");
     Scan();
     EXPECT_EQ(Work("intel_lan.zip.status").ReadString("Settings", "Status", ""),
               downloaded ? "Downloaded" : "New");
@@ -266,7 +275,8 @@ TEST_F(ScanTest, AnOfferedPackageThatWasInstalledIsReopened) {
 }
 
 TEST_F(ScanTest, CancellingKeepsWhatWasFound) {
-  json devices = json::array({IntelCard(), IntelCard("PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04\\OTHER")});
+  json devices =
+      json::array({IntelCard(), IntelCard("PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04\\OTHER")});
   devices[1]["description"] = "Second card";
   Prepare(devices, {CardOffer("12.10.29.0", "2014-03-02")});
   pc_->WriteFile("C:\\debug.pc", "");
@@ -373,18 +383,20 @@ TEST_F(ScanTest, TheJobReportsThroughTheMainThread) {
     codes.push_back(code);
   });
   EXPECT_TRUE(job.IsGenerateInProgress());
-  job.GetDriverResult(0, [&](int code, const std::string&, bool*, int, int, int) {
-    codes.push_back(100 + code);
-  });
+  job.GetDriverResult(
+      0, [&](int code, const std::string&, bool*, int, int, int) { codes.push_back(100 + code); });
   MainThread::RunLoop([&] { return !codes.empty() && codes.back() >= kScanEnded; });
   ASSERT_TRUE(WaitForGenerateThread(20000));
   EXPECT_TRUE(on_main);
-  EXPECT_EQ(codes, (std::vector<int>{kScanStarting, kScanDevice, kScanEnded})) << "a second scan did not start";
+  EXPECT_EQ(codes, (std::vector<int>{kScanStarting, kScanDevice, kScanEnded}))
+      << "a second scan did not start";
   EXPECT_FALSE(job.IsGenerateInProgress());
   bool vetoed = false;
   job.GetDriverResult(0, [&](int code, const std::string&, bool* cancel, int, int, int) {
-    if (code == kScanStarting) *cancel = true;
-    if (code == kScanCancelled) vetoed = true;
+    if (code == kScanStarting)
+      *cancel = true;
+    if (code == kScanCancelled)
+      vetoed = true;
   });
   EXPECT_TRUE(vetoed);
   EXPECT_FALSE(job.IsGenerateInProgress());

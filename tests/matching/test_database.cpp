@@ -14,18 +14,25 @@ namespace tav::testing {
 
 namespace {
 
-int64_t Id(sqlite3* db, std::map<std::string, int64_t>* ids, const char* table, const char* column,
-           const std::string& value, const char* extra_column = nullptr,
+int64_t Id(sqlite3* db,
+           std::map<std::string, int64_t>* ids,
+           const char* table,
+           const char* column,
+           const std::string& value,
+           const char* extra_column = nullptr,
            const std::string& extra_value = "") {
   const std::string key = value + "\x1f" + extra_value;
-  if (auto it = ids->find(key); it != ids->end()) return it->second;
+  if (auto it = ids->find(key); it != ids->end())
+    return it->second;
   std::string sql = std::string("INSERT INTO ") + table + "(" + column;
-  if (extra_column) sql += std::string(",") + extra_column;
+  if (extra_column)
+    sql += std::string(",") + extra_column;
   sql += extra_column ? ") VALUES(?1, ?2)" : ") VALUES(?1)";
   sqlite3_stmt* stmt = nullptr;
   EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
   sqlite3_bind_text(stmt, 1, value.c_str(), -1, SQLITE_TRANSIENT);
-  if (extra_column) sqlite3_bind_text(stmt, 2, extra_value.c_str(), -1, SQLITE_TRANSIENT);
+  if (extra_column)
+    sqlite3_bind_text(stmt, 2, extra_value.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_step(stmt);
   sqlite3_finalize(stmt);
   const int64_t id = sqlite3_last_insert_rowid(db);
@@ -44,14 +51,16 @@ void Insert(sqlite3* db, const char* sql, std::initializer_list<std::string> val
   sqlite3_stmt* stmt = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sql;
   int i = 1;
-  for (const std::string& v : values) sqlite3_bind_text(stmt, i++, v.c_str(), -1, SQLITE_TRANSIENT);
+  for (const std::string& v : values)
+    sqlite3_bind_text(stmt, i++, v.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_step(stmt);
   sqlite3_finalize(stmt);
 }
 
 }  // namespace
 
-void MakeDriverDatabase(const std::string& path, const std::vector<Offer>& offers,
+void MakeDriverDatabase(const std::string& path,
+                        const std::vector<Offer>& offers,
                         const std::vector<std::pair<std::string, std::string>>& settings,
                         const std::vector<std::pair<std::string, std::string>>& pci_vendors,
                         const std::vector<std::pair<std::string, std::string>>& usb_vendors) {
@@ -82,11 +91,11 @@ void MakeDriverDatabase(const std::string& path, const std::vector<Offer>& offer
     const int64_t installer_id = Id(db, &installers, "installers", "installer", o.installer);
     const int64_t device_id =
         Id(db, &descriptions, "devices_descriptions", "device_description", o.device_description);
-    Exec(db, "INSERT INTO drivers VALUES(" + std::to_string(reduced_id) + "," + std::to_string(full_id) + "," +
-                 std::to_string(file_id) + "," + std::to_string(vendor_id) + "," +
-                 std::to_string(version_id) + "," + std::to_string(installer_id) + "," +
-                 std::to_string(device_id) + "," + std::to_string(o.index_in_line) + "," +
-                 std::to_string(o.os) + ")");
+    Exec(db, "INSERT INTO drivers VALUES(" + std::to_string(reduced_id) + "," +
+                 std::to_string(full_id) + "," + std::to_string(file_id) + "," +
+                 std::to_string(vendor_id) + "," + std::to_string(version_id) + "," +
+                 std::to_string(installer_id) + "," + std::to_string(device_id) + "," +
+                 std::to_string(o.index_in_line) + "," + std::to_string(o.os) + ")");
   }
   for (const auto& [name, value] : settings) {
     Insert(db, "INSERT INTO settings(name, value) VALUES(?1, ?2)", {name, value});

@@ -10,7 +10,7 @@
 namespace tav::testing {
 
 struct Offer {
-  std::string id;           // the complete hardware ID as INF files give it
+  std::string id;  // the complete hardware ID as INF files give it
   int index_in_line = 0;
   std::string version = "1.0.0.0";
   std::string date = "2015-01-01";
@@ -25,9 +25,10 @@ struct Offer {
 
 // Writes a database file (a Windows path on the current PC) with the offers,
 // the settings rows, and the vendor tables' rows.
-void MakeDriverDatabase(const std::string& path, const std::vector<Offer>& offers,
-                        const std::vector<std::pair<std::string, std::string>>& settings = {
-                            {"date", "2015-10-01"}, {"plain", "0"}},
+void MakeDriverDatabase(const std::string& path,
+                        const std::vector<Offer>& offers,
+                        const std::vector<std::pair<std::string, std::string>>& settings =
+                            {{"date", "2015-10-01"}, {"plain", "0"}},
                         const std::vector<std::pair<std::string, std::string>>& pci_vendors = {},
                         const std::vector<std::pair<std::string, std::string>>& usb_vendors = {});
 

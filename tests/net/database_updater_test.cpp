@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "core/folders.h"
 #include "core/core_params.h"
+#include "core/folders.h"
 #include "core/format_settings.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
@@ -22,8 +22,8 @@
 #include "tests/matching/test_database.h"
 #include "tests/net/service_content.h"
 #include "tests/net/service_process.h"
-#include "tests/support/temp_machine.h"
 #include "tests/support/program_core.h"
+#include "tests/support/temp_machine.h"
 #include "tests/support/test_archive.h"
 
 namespace tav {
@@ -86,12 +86,14 @@ class UpdaterTest : public ::testing::Test {
   std::vector<int> Update(bool* started, bool* db_exists, std::function<bool(int)> cancel_at = {}) {
     std::vector<int> codes;
     bool done = false;
-    *started = updater_->UpdateDriverBases(db_exists, [&](int code, int32_t, int32_t, bool* cancel) {
-      codes.push_back(code);
-      if (cancel_at && cancel_at(code))
-        *cancel = true;
-      done = done || code == kUpdateCancelled || code == kUpdateFailed || code == kUpdateFinished;
-    });
+    *started =
+        updater_->UpdateDriverBases(db_exists, [&](int code, int32_t, int32_t, bool* cancel) {
+          codes.push_back(code);
+          if (cancel_at && cancel_at(code))
+            *cancel = true;
+          done =
+              done || code == kUpdateCancelled || code == kUpdateFailed || code == kUpdateFinished;
+        });
     if (*started)
       MainThread::RunLoop([&] { return done; });
     WaitForUpdateThread(30000);

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
+#include "core/core_params.h"
 #include "core/date_time.h"
 #include "core/folders.h"
-#include "core/core_params.h"
 #include "core/ini_file.h"
 #include "core/install_state.h"
 #include "net/install_statistics.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/settings_access.h"
 #include "core/settings.h"
+#include "core/settings_access.h"
 #include "net/service_hosts.h"
 #include "net/upload_thread.h"
 

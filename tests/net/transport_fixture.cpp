@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
-#include "core/folders.h"
 #include "core/core_params.h"
+#include "core/folders.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "core/settings.h"
@@ -11,8 +11,8 @@
 #include "net/service_hosts.h"
 #include "net/transport_state.h"
 #include "platform/file_system.h"
-#include "tests/support/program_log.h"
 #include "tests/support/program_core.h"
+#include "tests/support/program_log.h"
 
 namespace tav::testing {
 

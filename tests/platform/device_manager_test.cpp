@@ -34,7 +34,8 @@ constexpr const char* kLegacyGuid = "{8ECC055D-047F-11D1-A537-0000F8753ED1}";
 
 constexpr const char* kNic = "PCI\\VEN_8086&DEV_1502&SUBSYS_04AA1028&REV_04\\3&11583659&0&C8";
 constexpr const char* kStick = "USB\\VID_058F&PID_6387\\5&1f3c7a27&0&2";
-constexpr const char* kStickDisk = "USBSTOR\\Disk&Ven_Generic&Prod_Flash_Disk&Rev_8.07\\7&3a1f5d92&0&0";
+constexpr const char* kStickDisk =
+    "USBSTOR\\Disk&Ven_Generic&Prod_Flash_Disk&Rev_8.07\\7&3a1f5d92&0&0";
 constexpr const char* kBeep = "ROOT\\LEGACY_BEEP\\0000";
 constexpr const char* kRoot = "HTREE\\ROOT\\0";
 

@@ -18,7 +18,8 @@ namespace {
 
 std::string MakeTempDir(const char* prefix) {
   std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+  if (!mkdtemp(pattern.data()))
+    ADD_FAILURE() << "mkdtemp failed";
   return pattern;
 }
 

@@ -33,8 +33,9 @@ bool ReadHostFile(const std::string& host_path, std::string* bytes) {
 bool WriteHostFile(const std::string& host_path, std::string_view bytes) {
   // A file on the PC's drives: a write-protected or full drive refuses it.
   std::error_code ec;
-  const uint64_t old_size =
-      std::filesystem::is_regular_file(host_path, ec) ? std::filesystem::file_size(host_path, ec) : 0;
+  const uint64_t old_size = std::filesystem::is_regular_file(host_path, ec)
+                                ? std::filesystem::file_size(host_path, ec)
+                                : 0;
   if (vpc::DriveRefusal(host_path, bytes.size() > old_size ? bytes.size() - old_size : 0) != 0)
     return false;
   std::ofstream out(host_path, std::ios::binary | std::ios::trunc);

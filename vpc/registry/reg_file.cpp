@@ -12,11 +12,11 @@
 
 namespace tav::vpc {
 
-using platform::RegValue;
-using platform::RegRoot;
-using platform::RegType;
 using platform::ParseRegRoot;
+using platform::RegRoot;
 using platform::RegRootName;
+using platform::RegType;
+using platform::RegValue;
 
 namespace {
 
@@ -25,7 +25,8 @@ constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 std::string Quote(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
+    if (c == '\\' || c == '"')
+      out += '\\';
     out += c;
   }
   return out + "\"";
@@ -59,7 +60,8 @@ std::string ValueLine(const std::string& name, const RegValue& value) {
     case RegType::kSz: {
       // Text with an embedded NUL or without its terminator is written as hex.
       const std::string text = value.AsString();
-      if (value.data == Utf8ToUtf16leBytes(text, true)) return lead + Quote(text);
+      if (value.data == Utf8ToUtf16leBytes(text, true))
+        return lead + Quote(text);
       return HexValue(lead + "hex(1):", value.data);
     }
     case RegType::kDword:
@@ -69,7 +71,8 @@ std::string ValueLine(const std::string& name, const RegValue& value) {
         return lead + "dword:" + number;
       }
       return HexValue(lead + "hex(4):", value.data);
-    case RegType::kBinary: return HexValue(lead + "hex:", value.data);
+    case RegType::kBinary:
+      return HexValue(lead + "hex:", value.data);
     default: {
       char type[16];
       std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.type));
@@ -82,15 +85,18 @@ void ExportKey(RegistryStore& store, int64_t id, const std::string& path, std::s
   *out += "[" + path + "]\r\n";
   std::vector<std::pair<std::string, RegValue>> values;
   store.Values(id, &values);
-  for (const auto& [name, value] : values) *out += ValueLine(name, value) + "\r\n";
+  for (const auto& [name, value] : values)
+    *out += ValueLine(name, value) + "\r\n";
   *out += "\r\n";
   std::vector<std::pair<int64_t, std::string>> children;
   store.SubKeys(id, &children);
-  for (const auto& [child, name] : children) ExportKey(store, child, path + "\\" + name, out);
+  for (const auto& [child, name] : children)
+    ExportKey(store, child, path + "\\" + name, out);
 }
 
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= '0' && c <= '9')
+    return c - '0';
   c = AsciiLower(c);
   return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
 }
@@ -113,9 +119,12 @@ bool ParseHexBytes(std::string_view text, std::vector<uint8_t>* bytes) {
   bytes->clear();
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == ',')) ++i;
-    if (i >= text.size()) break;
-    if (i + 1 >= text.size() || HexDigit(text[i]) < 0 || HexDigit(text[i + 1]) < 0) return false;
+    while (i < text.size() && (text[i] == ' ' || text[i] == ','))
+      ++i;
+    if (i >= text.size())
+      break;
+    if (i + 1 >= text.size() || HexDigit(text[i]) < 0 || HexDigit(text[i + 1]) < 0)
+      return false;
     bytes->push_back(static_cast<uint8_t>(HexDigit(text[i]) * 16 + HexDigit(text[i + 1])));
     i += 2;
   }
@@ -150,17 +159,21 @@ std::vector<std::string> LogicalLines(std::string_view text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
+    if (end == std::string_view::npos)
+      end = text.size();
     std::string line(text.substr(start, end - start));
     start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
     if (!current.empty()) {
       size_t lead = 0;
-      while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t')) ++lead;
+      while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t'))
+        ++lead;
       line.erase(0, lead);
     }
     // Only hex data continue on the next line; a quoted text always ends in a quote.
-    if (!line.empty() && line.back() == '\\' && (current + line).find("=hex") != std::string::npos) {
+    if (!line.empty() && line.back() == '\\' &&
+        (current + line).find("=hex") != std::string::npos) {
       line.pop_back();
       current += line;
       continue;
@@ -168,7 +181,8 @@ std::vector<std::string> LogicalLines(std::string_view text) {
     current += line;
     lines.push_back(std::move(current));
     current.clear();
-    if (end == text.size()) break;
+    if (end == text.size())
+      break;
   }
   return lines;
 }
@@ -179,19 +193,23 @@ bool ParseValueData(std::string_view data, RegValue* value, std::string* why) {
   if (!data.empty() && data[0] == '"') {
     size_t j = 0;
     std::string textual;
-    if (!ParseQuoted(data, &j, &textual)) return Why(why, "unterminated text");
+    if (!ParseQuoted(data, &j, &textual))
+      return Why(why, "unterminated text");
     *value = RegValue::String(textual);
     return true;
   }
   if (data.rfind("dword:", 0) == 0) {
     uint32_t number = 0;
-    if (!ParseHexNumber(data.substr(6), &number)) return Why(why, "bad dword");
+    if (!ParseHexNumber(data.substr(6), &number))
+      return Why(why, "bad dword");
     *value = RegValue::Dword(number);
     return true;
   }
-  if (data.rfind("hex", 0) != 0) return Why(why, "unknown value form");
+  if (data.rfind("hex", 0) != 0)
+    return Why(why, "unknown value form");
   const size_t colon = data.find(':');
-  if (colon == std::string_view::npos) return Why(why, "bad hex value");
+  if (colon == std::string_view::npos)
+    return Why(why, "bad hex value");
   uint32_t type = static_cast<uint32_t>(RegType::kBinary);
   if (data.size() > 3 && data[3] == '(') {
     const size_t close = data.find(')');
@@ -203,24 +221,32 @@ bool ParseValueData(std::string_view data, RegValue* value, std::string* why) {
     return Why(why, "bad hex value");
   }
   value->type = static_cast<RegType>(type);
-  if (!ParseHexBytes(data.substr(colon + 1), &value->data)) return Why(why, "bad hex bytes");
+  if (!ParseHexBytes(data.substr(colon + 1), &value->data))
+    return Why(why, "bad hex bytes");
   return true;
 }
 
 // A key line, "[path]" or "[-path]": the key is created (and values go to it)
 // or deleted (and the values that follow are ignored).
-bool ApplyKeyLine(RegistryStore& store, const std::string& line, int64_t* key, bool* have_key,
+bool ApplyKeyLine(RegistryStore& store,
+                  const std::string& line,
+                  int64_t* key,
+                  bool* have_key,
                   std::string* why) {
   const size_t close = line.rfind(']');
-  if (close == std::string::npos) return Why(why, "a key line must end with ]");
+  if (close == std::string::npos)
+    return Why(why, "a key line must end with ]");
   std::string path = line.substr(1, close - 1);
   const bool remove = !path.empty() && path[0] == '-';
-  if (remove) path.erase(0, 1);
+  if (remove)
+    path.erase(0, 1);
   const size_t slash = path.find('\\');
   RegRoot root;
-  if (!ParseRegRoot(path.substr(0, slash), &root)) return Why(why, "unknown root key");
+  if (!ParseRegRoot(path.substr(0, slash), &root))
+    return Why(why, "unknown root key");
   const std::string sub = slash == std::string::npos ? "" : path.substr(slash + 1);
-  if (!store.WriteAllowed(root)) return Why(why, "access is denied");
+  if (!store.WriteAllowed(root))
+    return Why(why, "access is denied");
   *have_key = !remove;
   if (!remove) {
     if (store.CreateKey(RegistryStore::RootId(root), sub, key, nullptr) != 0)
@@ -241,22 +267,28 @@ bool ApplyValueLine(RegistryStore& store, int64_t key, const std::string& line, 
   if (line[0] == '@') {
     i = 1;
   } else if (line[0] == '"') {
-    if (!ParseQuoted(line, &i, &name)) return Why(why, "unterminated value name");
+    if (!ParseQuoted(line, &i, &name))
+      return Why(why, "unterminated value name");
   } else {
     return Why(why, "a value line must start with a quoted name or @");
   }
-  while (i < line.size() && line[i] == ' ') ++i;
-  if (i >= line.size() || line[i] != '=') return Why(why, "expected =");
+  while (i < line.size() && line[i] == ' ')
+    ++i;
+  if (i >= line.size() || line[i] != '=')
+    return Why(why, "expected =");
   ++i;
-  while (i < line.size() && line[i] == ' ') ++i;
+  while (i < line.size() && line[i] == ' ')
+    ++i;
   const std::string_view data = std::string_view(line).substr(i);
   if (data == "-") {
     store.DeleteValue(key, name);
     return true;
   }
   RegValue value;
-  if (!ParseValueData(data, &value, why)) return false;
-  if (store.SetValue(key, name, value) != 0) return Why(why, "cannot write the value");
+  if (!ParseValueData(data, &value, why))
+    return false;
+  if (store.SetValue(key, name, value) != 0)
+    return Why(why, "cannot write the value");
   return true;
 }
 
@@ -270,7 +302,8 @@ bool ExportRegText(RegRoot root, std::string_view path, std::string* text, std::
     return false;
   }
   std::string full = RegRootName(root);
-  if (id != RegistryStore::RootId(root)) full = store.KeyPath(id);
+  if (id != RegistryStore::RootId(root))
+    full = store.KeyPath(id);
   *text = std::string(kHeader) + "\r\n\r\n";
   ExportKey(store, id, full, text);
   return true;
@@ -281,7 +314,8 @@ bool ImportRegText(std::string_view text, std::string* error) {
   RegistryStore store(pc);
   const std::vector<std::string> lines = LogicalLines(text);
   size_t index = 0;
-  while (index < lines.size() && lines[index].empty()) ++index;
+  while (index < lines.size() && lines[index].empty())
+    ++index;
   if (index >= lines.size() || (lines[index] != kHeader && lines[index] != "REGEDIT4")) {
     *error = "The specified file is not a registry script.";
     return false;
@@ -291,7 +325,8 @@ bool ImportRegText(std::string_view text, std::string* error) {
   bool have_key = false;
   for (++index; index < lines.size(); ++index) {
     const std::string& line = lines[index];
-    if (line.empty() || line[0] == ';') continue;
+    if (line.empty() || line[0] == ';')
+      continue;
     std::string why;
     // Values of a deleted or missing key are ignored.
     const bool applied = line[0] == '[' ? ApplyKeyLine(store, line, &key, &have_key, &why)
@@ -322,7 +357,8 @@ std::string DecodeRegFile(std::string_view bytes) {
     }
     return Utf16ToUtf8(wide);
   }
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    return std::string(bytes.substr(3));
   if (bytes.rfind("REGEDIT4", 0) == 0)
     return CodePageToUtf8(CurrentPc::Get().facts().ansi_code_page, bytes);
   return std::string(bytes);

@@ -15,8 +15,8 @@
 
 namespace tav::vpc {
 
-using platform::RegValue;
 using platform::RegRoot;
+using platform::RegValue;
 
 namespace fs = std::filesystem;
 
@@ -27,7 +27,8 @@ namespace {
 fs::path HostOf(const VirtualPc& pc, const std::string& windows_path) {
   std::string rest = windows_path.size() > 3 ? windows_path.substr(3) : "";
   for (char& c : rest) {
-    if (c == '\\') c = '/';
+    if (c == '\\')
+      c = '/';
   }
   return fs::path(pc.DriveRoot(windows_path[0])) / rest;
 }
@@ -44,8 +45,10 @@ bool WriteFile(const fs::path& path, const std::string& content, std::string* er
   return true;
 }
 
-
-bool SetValue(RegistryStore& store, RegRoot root, const std::string& path, const std::string& name,
+bool SetValue(RegistryStore& store,
+              RegRoot root,
+              const std::string& path,
+              const std::string& name,
               const RegValue& value) {
   int64_t id = 0;
   return store.CreateKey(RegistryStore::RootId(root), path, &id, nullptr) == 0 &&
@@ -62,8 +65,9 @@ void SeedRegistry(VirtualPc* pc) {
            RegValue::String(std::to_string(f.major) + "." + std::to_string(f.minor)));
   SetValue(store, RegRoot::kLocalMachine, nt, "CurrentBuildNumber",
            RegValue::String(std::to_string(f.build)));
-  SetValue(store, RegRoot::kLocalMachine, nt, "CSDVersion",
-           RegValue::String(f.service_pack ? "Service Pack " + std::to_string(f.service_pack) : ""));
+  SetValue(
+      store, RegRoot::kLocalMachine, nt, "CSDVersion",
+      RegValue::String(f.service_pack ? "Service Pack " + std::to_string(f.service_pack) : ""));
   SetValue(store, RegRoot::kLocalMachine, nt, "SystemRoot", RegValue::String(f.windows_dir));
   const std::string cv = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
   SetValue(store, RegRoot::kLocalMachine, cv, "ProgramFilesDir",
@@ -98,7 +102,8 @@ void SeedRegistry(VirtualPc* pc) {
 bool MakeFolders(const VirtualPc& pc, std::string* error) {
   const MachineFacts& f = pc.facts();
   std::error_code ec;
-  for (const Drive& d : f.drives) fs::create_directories(pc.DriveRoot(d.letter), ec);
+  for (const Drive& d : f.drives)
+    fs::create_directories(pc.DriveRoot(d.letter), ec);
   if (pc.DriveRoot(f.windows_dir[0]).empty()) {
     *error = "the Windows folder " + f.windows_dir + " is on a drive the PC does not have";
     return false;
@@ -129,7 +134,8 @@ bool MakeFolders(const VirtualPc& pc, std::string* error) {
     folders.push_back(f.program_files_x86_dir);
     folders.push_back(f.program_files_x86_dir + "\\Common Files");
   }
-  for (const std::string& folder : folders) fs::create_directories(HostOf(pc, folder), ec);
+  for (const std::string& folder : folders)
+    fs::create_directories(HostOf(pc, folder), ec);
   return true;
 }
 
@@ -142,7 +148,8 @@ bool WriteSystemPrograms(const VirtualPc& pc, std::string* error) {
   };
   const Builtin builtins[] = {{"schtasks.exe", "schtasks"}, {"reg.exe", "reg"}};
   std::vector<std::string> system_folders = {f.windows_dir + "\\System32"};
-  if (f.is_64bit) system_folders.push_back(f.windows_dir + "\\SysWOW64");
+  if (f.is_64bit)
+    system_folders.push_back(f.windows_dir + "\\SysWOW64");
   for (const std::string& folder : system_folders) {
     for (const Builtin& b : builtins) {
       if (!WriteFile(HostOf(pc, folder + "\\" + b.file),
@@ -159,15 +166,17 @@ bool WriteSystemPrograms(const VirtualPc& pc, std::string* error) {
 bool WriteProductFiles(const VirtualPc& pc, std::string* error) {
   const MachineFacts& f = pc.facts();
   const nlohmann::json program = pc.profile().value("program", nlohmann::json::object());
-  if (!program.value("installed", true)) return true;
+  if (!program.value("installed", true))
+    return true;
   const std::string folder = f.program_path.substr(0, f.program_path.rfind('\\'));
-  if (!WriteFile(HostOf(pc, f.program_path), "#!tavrolin-program tavrolin\n", error)) return false;
+  if (!WriteFile(HostOf(pc, f.program_path), "#!tavrolin-program tavrolin\n", error))
+    return false;
   // The program's archive library; on this platform the archive code is
   // linked in, the file marks an intact installation.
-  if (!WriteFile(HostOf(pc, folder + "\\7z.dll"), "archive library\n", error)) return false;
-  return !f.is_64bit ||
-         WriteFile(HostOf(pc, folder + "\\stub64.exe"), "#!tavrolin-program tavrolin-stub64\n",
-                   error);
+  if (!WriteFile(HostOf(pc, folder + "\\7z.dll"), "archive library\n", error))
+    return false;
+  return !f.is_64bit || WriteFile(HostOf(pc, folder + "\\stub64.exe"),
+                                  "#!tavrolin-program tavrolin-stub64\n", error);
 }
 
 // The installed drivers' INFs and files, as Windows left them.
@@ -185,8 +194,8 @@ void SetBootTime(VirtualPc* pc) {
   const auto os = pc->profile().value("os", nlohmann::json::object());
   const uint64_t uptime_ms = os.value("uptime_seconds", uint64_t{3600}) * 1000;
   using namespace std::chrono;
-  const uint64_t now =
-      static_cast<uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+  const uint64_t now = static_cast<uint64_t>(
+      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
   pc->SetBootTimeMs(now - uptime_ms);
 }
 
@@ -201,7 +210,8 @@ bool SetUpNewMachine(VirtualPc* pc, std::string* error) {
   if (!ImportDeviceProfile(pc, pc->profile(), error) || !WriteDriverFiles(*pc, error))
     return false;
   if (auto it = pc->profile().find("registry"); it != pc->profile().end()) {
-    if (!ApplyRegistryList(pc, *it, error)) return false;
+    if (!ApplyRegistryList(pc, *it, error))
+      return false;
   }
   SetBootTime(pc);
   return true;
