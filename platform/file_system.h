@@ -126,6 +126,12 @@ class File {
   int64_t Size() const;  // -1 when unknown
 
  private:
+  // Copies file to file without passing the data through the caller.
+  friend bool CopyFile(std::string_view from,
+                       std::string_view to,
+                       bool fail_if_exists,
+                       int32_t* error);
+
   int fd_ = -1;
 };
 

@@ -343,6 +343,54 @@ bool MoveFile(std::string_view from, std::string_view to, bool replace_existing,
   return true;
 }
 
+namespace {
+
+// The rest of `in` appended to `out`. The kernel copies the bytes itself
+// (copy_file_range), as cp does: a backup copies hundreds of megabytes, and a
+// read-write loop through this process doubles the memory traffic. Hosts or
+// file systems without it fall back to the loop.
+bool CopyContents(int in, int out, int32_t* error) {
+  struct stat st;
+  if (vpc::AnyDriveLimited() && fstat(in, &st) == 0 &&
+      GrowthRefused(out, static_cast<uint64_t>(st.st_size), error)) {
+    return false;
+  }
+  bool kernel_copy = true;
+  std::vector<char> buffer;
+  for (;;) {
+    ssize_t got = 0;
+    if (kernel_copy) {
+      got = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+      if (got < 0 &&
+          (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        kernel_copy = false;
+        buffer.resize(size_t{1} << 16);
+        continue;
+      }
+    } else {
+      got = ::read(in, buffer.data(), buffer.size());
+      for (ssize_t done = 0; got > 0 && done < got;) {
+        const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+        if (put < 0 && errno != EINTR) {
+          got = -1;
+          break;
+        }
+        done += put > 0 ? put : 0;
+      }
+    }
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      SetError(error, FromErrno(errno));
+      return false;
+    }
+    if (got == 0)
+      return true;
+  }
+}
+
+}  // namespace
+
 bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists, int32_t* error) {
   File in;
   if (!in.Open(from, File::kRead, File::kShareRead | File::kShareWrite, File::kOpenExisting,
@@ -356,18 +404,11 @@ bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists, i
   File out;
   if (!out.Open(to, File::kWrite, File::kShareRead, File::kCreateAlways, error))
     return false;
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    size_t got = 0;
-    if (!in.Read(buffer.data(), buffer.size(), &got, error) ||
-        (got > 0 && !out.Write(buffer.data(), got, error))) {
-      // A copy that could not be finished is not left behind.
-      out.Close();
-      DeleteFile(to);
-      return false;
-    }
-    if (got == 0)
-      break;
+  if (!CopyContents(in.fd_, out.fd_, error)) {
+    // A copy that could not be finished is not left behind.
+    out.Close();
+    DeleteFile(to);
+    return false;
   }
   out.Close();
   uint64_t created = 0, written = 0;
