@@ -325,14 +325,22 @@ std::string Extract(std::string_view archive_path,
 struct ZipOutput {
   platform::File file;
   int32_t error = 0;
+  bool failed = false;
 };
 
-la_ssize_t WriteZipBytes(archive* writer, void* data, const void* buffer, size_t size) {
+// A failed write is remembered here instead of being reported to libarchive:
+// an archive that fails in the middle of an entry never frees that entry's
+// compressor, while one that is told every write went through finishes the
+// entry and frees it. The bytes after the failure are dropped.
+la_ssize_t WriteZipBytes(archive*, void* data, const void* buffer, size_t size) {
   auto* out = static_cast<ZipOutput*>(data);
-  if (out->file.Write(buffer, size, &out->error))
-    return static_cast<la_ssize_t>(size);
-  archive_set_error(writer, EIO, "%s", Trim(platform::SystemErrorMessage(out->error)).c_str());
-  return -1;
+  if (!out->failed && !out->file.Write(buffer, size, &out->error))
+    out->failed = true;
+  return static_cast<la_ssize_t>(size);
+}
+
+std::string WriteFailureText(const ZipOutput& out) {
+  return Trim(platform::SystemErrorMessage(out.error));
 }
 
 int CloseZipFile(archive*, void* data) {
@@ -367,6 +375,7 @@ Writer OpenZipWriter(const std::string& archive_path, ZipOutput* out, std::strin
 // skipped with a log line (a log file may be locked while it rotates);
 // false only when the archive itself fails.
 bool AddFile(archive* writer,
+             const ZipOutput& out,
              const std::string& path,
              const std::string& name,
              std::string_view routine,
@@ -405,6 +414,10 @@ bool AddFile(archive* writer,
       *error = ArchiveErrorText(writer);
       return false;
     }
+    if (out.failed) {
+      *error = WriteFailureText(out);
+      return false;
+    }
   }
 }
 
@@ -422,10 +435,14 @@ bool WriteZip(const std::vector<ZipItem>& items,
   Writer writer = OpenZipWriter(archive_path, &out, &error);
   bool ok = writer != nullptr;
   for (size_t i = 0; ok && i < items.size(); ++i) {
-    ok = AddFile(writer.get(), items[i].path, items[i].name, routine, &error);
+    ok = AddFile(writer.get(), out, items[i].path, items[i].name, routine, &error);
   }
   if (ok && archive_write_close(writer.get()) != ARCHIVE_OK) {
     error = ArchiveErrorText(writer.get());
+    ok = false;
+  }
+  if (ok && out.failed) {
+    error = WriteFailureText(out);
     ok = false;
   }
   writer.reset();
