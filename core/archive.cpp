@@ -11,6 +11,7 @@
 #include "core/folders.h"
 #include "core/log_engine.h"
 #include "core/md5.h"
+#include "core/safe_path.h"
 #include "core/text_utils.h"
 #include "platform/clock.h"
 #include "platform/error_text.h"
@@ -88,40 +89,21 @@ std::string EntryName(archive_entry* entry) {
   return utf8 ? utf8 : "";
 }
 
-bool IsUnsafeName(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\')
-    return true;
-  if (name.size() >= 2 && name[1] == ':')
-    return true;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos)
-      end = name.size();
-    if (name.compare(start, end - start, "..") == 0)
-      return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 bool IsLink(archive_entry* entry) {
   return archive_entry_filetype(entry) == AE_IFLNK || archive_entry_hardlink(entry) != nullptr ||
          archive_entry_symlink(entry) != nullptr;
 }
 
-// The item's path below dest with Windows separators; refuses items that
-// would land outside dest.
-std::string SafeItemPath(archive_entry* entry, std::string_view archive_path) {
+// The item's path below dest; refuses items that would land outside dest
+// or that Windows would take for another name.
+std::string SafeItemPath(archive_entry* entry,
+                         std::string_view archive_path,
+                         std::string_view dest) {
   const std::string name = EntryName(entry);
-  if (IsLink(entry) || IsUnsafeName(name)) {
+  const std::string path = IsLink(entry) ? std::string() : JoinUnderFolder(dest, name);
+  if (path.empty()) {
     XLog::Error("UnZipFile", "Unsafe entry refused: " + name, 0, archive_path);
     throw ExtractionError("Unsafe entry refused: " + name);
-  }
-  std::string path = name;
-  for (char& c : path) {
-    if (c == '/')
-      c = '\\';
   }
   return path;
 }
@@ -161,11 +143,11 @@ archive_entry* NextEntry(archive* reader) {
 
 // A pass over the headers: the items are checked before anything is written,
 // and the total size is known before the first progress report.
-uint64_t TotalSize(const std::string& archive_path, Format format) {
+uint64_t TotalSize(const std::string& archive_path, Format format, const std::string& dest) {
   Reader reader = OpenReader(archive_path, format);
   uint64_t total = 0;
   while (archive_entry* entry = NextEntry(reader.get())) {
-    SafeItemPath(entry, archive_path);
+    SafeItemPath(entry, archive_path, dest);
     if (!IsFolder(entry) && archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
       total += static_cast<uint64_t>(archive_entry_size(entry));
     }
@@ -213,11 +195,11 @@ class Extraction {
       : archive_(archive_path), dest_(IncludeTrailingBackslash(dest)), progress_(progress) {}
 
   void Run(Format format) {
-    const uint64_t total = TotalSize(archive_, format);
+    const uint64_t total = TotalSize(archive_, format, dest_);
     Report(true, total);
     Reader reader = OpenReader(archive_, format);
     while (archive_entry* entry = NextEntry(reader.get())) {
-      const std::string target = dest_ + SafeItemPath(entry, archive_);
+      const std::string target = SafeItemPath(entry, archive_, dest_);
       if (IsFolder(entry)) {
         XFile::ForceDirectories(target);
       } else {

@@ -348,6 +348,14 @@ TEST_F(ArchiveTest, UnsafeItemsAreRefusedBeforeAnythingIsWritten) {
       {"zip", {"link", "", AE_IFLNK, "../../Windows"}, "C:\\Out\\Pack\\link", "link"},
       {"7z", {"../x.txt", "bad"}, "C:\\Out\\x.txt", "../x.txt"},
       {"7z", {"link", "", AE_IFLNK, "/etc"}, "C:\\Out\\Pack\\link", "link"},
+      // Names that Windows' own normalisation turns into a climb or a device.
+      {"zip", {".../.../.../x.txt", "bad"}, "C:\\x.txt", ".../.../.../x.txt"},
+      {"7z", {".../.../.../x.txt", "bad"}, "C:\\x.txt", ".../.../.../x.txt"},
+      {"zip", {"..../x.txt", "bad"}, "C:\\Out\\x.txt", "..../x.txt"},
+      {"zip", {".. /x.txt", "bad"}, "C:\\Out\\x.txt", ".. /x.txt"},
+      {"zip", {"... ./x.txt", "bad"}, "C:\\Out\\x.txt", "... ./x.txt"},
+      {"zip", {"sub/NUL.txt", "bad"}, "C:\\Out\\Pack\\sub\\NUL.txt", "sub/NUL.txt"},
+      {"zip", {"good.txt:stream", "bad"}, "C:\\Out\\Pack\\good.txt:stream", "good.txt:stream"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.format + " " + row.item.name);
@@ -383,7 +391,10 @@ TEST_F(ArchiveTest, LockedFileInTheWayIsMovedAsideAndReplaced) {
 }
 
 TEST_F(ArchiveTest, FileThatCannotBeCreatedFailsTheExtraction) {
-  const std::string too_long(300, 'n');  // longer than a file name may be
+  // A name Windows would take that the drive's file system cannot store.
+  std::string too_long;
+  for (int i = 0; i < 200; ++i)
+    too_long += "\xC3\xA9";
   const std::string archive = MakeArchive("p.zip", "zip", {{too_long, "x"}});
   EXPECT_THROW(UnZipFile(archive, kDest, nullptr), std::runtime_error);
   // Both attempts try twice.

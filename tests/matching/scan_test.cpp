@@ -196,6 +196,34 @@ TEST_F(ScanTest, ANewerDriverIsOfferedWithEveryKey) {
   EXPECT_EQ(status.ReadString("Settings", "Present", ""), "1");
 }
 
+// A package name from the database names files in the download and work
+// folders: one that is no single safe file name is never offered, and the
+// next offer of the device wins instead.
+TEST_F(ScanTest, APackageNameThatLeavesItsFolderIsNeverOffered) {
+  const char* kNames[] = {
+      "109_../../../../../x.zip", "109_.../.../x.zip", "109_x.zip.", "109_CON", "109_x.zip:s",
+      "1/../../x_x.zip",          "109_\\.\\x.zip",    "109_"};
+  for (const char* name : kNames) {
+    SCOPED_TRACE(name);
+    Prepare(json::array({IntelCard()}),
+            {CardOffer("12.10.29.0", "2014-03-02", name),
+             CardOffer("12.10.28.0", "2014-03-01", "101_intel_lan.zip")});
+    Scan();
+    const TMemIniFile scan = Work("Scan.ini");
+    EXPECT_EQ(scan.ReadString("1", "FName", ""), "101_intel_lan.zip");
+    EXPECT_FALSE(scan.SectionExists("2"));
+    EXPECT_FALSE(platform::FileExists("C:\\x.zip.pre"));
+    EXPECT_FALSE(platform::FileExists("C:\\x.zip.status"));
+    XLog::Flush();
+    EXPECT_THAT(ReadLogFileLines(GetFolders().core_work + "program_error.log"),
+                Contains(HasSubstr("Unsafe package name refused")));
+    std::vector<platform::FindData> found;
+    platform::FindFiles(GetFolders().core_work + "*.pre", &found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "intel_lan.zip.pre");
+  }
+}
+
 TEST_F(ScanTest, OutcomesOfTheDecisions) {
   struct Row {
     const char* what;
