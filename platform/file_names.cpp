@@ -99,8 +99,8 @@ bool IsDeviceName(std::string_view name) {
   while (!base.empty() && base.back() == ' ')
     base.remove_suffix(1);
   const std::string upper = ToUpperAscii(base);
-  static constexpr std::string_view kPlain[] = {"CON",     "PRN",      "AUX",   "NUL",
-                                                "CONIN$",  "CONOUT$",  "CLOCK$"};
+  static constexpr std::string_view kPlain[] = {"CON",    "PRN",     "AUX",   "NUL",
+                                                "CONIN$", "CONOUT$", "CLOCK$"};
   for (std::string_view device : kPlain) {
     if (upper == device)
       return true;

@@ -16,14 +16,14 @@ namespace tav::platform {
 enum class NameFault {
   kSafe,
   kEmpty,
-  kTooLong,            // more than kMaxFileNameUnits UTF-16 units
-  kInvalidUtf8,        // bytes that are no text: their conversion is a guess
-  kControlCharacter,   // 0x00-0x1F
-  kForbiddenCharacter, // < > : " / \ | ? * (":" also opens a data stream)
-  kLookAlike,          // a character the ANSI conversion turns into one of those, or a dot
-  kTrailingDotOrBlank, // stripped by Windows: "a." is "a", "..." is ".."
-  kLeadingBlank,       // lost or kept depending on the API that sees it
-  kDeviceName,         // CON, NUL, COM1, LPT1 ... with or without an extension
+  kTooLong,             // more than kMaxFileNameUnits UTF-16 units
+  kInvalidUtf8,         // bytes that are no text: their conversion is a guess
+  kControlCharacter,    // 0x00-0x1F
+  kForbiddenCharacter,  // < > : " / \ | ? * (":" also opens a data stream)
+  kLookAlike,           // a character the ANSI conversion turns into one of those, or a dot
+  kTrailingDotOrBlank,  // stripped by Windows: "a." is "a", "..." is ".."
+  kLeadingBlank,        // lost or kept depending on the API that sees it
+  kDeviceName,          // CON, NUL, COM1, LPT1 ... with or without an extension
 };
 
 // NTFS and FAT limit a component to 255 UTF-16 units.

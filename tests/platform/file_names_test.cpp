@@ -74,15 +74,27 @@ TEST(FileNameRulesTest, EachRuleRefusesAndTheRestPass) {
       {"a\x1F", NameFault::kControlCharacter},
       // Characters the ANSI conversion turns into a separator, colon or dot.
       {"\xEF\xBC\x8E\xEF\xBC\x8E", NameFault::kLookAlike},  // fullwidth ".."
-      {"a\xEF\xBC\x8F" "b", NameFault::kLookAlike},         // fullwidth "/"
-      {"a\xEF\xBC\xBC" "b", NameFault::kLookAlike},         // fullwidth "\"
-      {"a\xE2\x88\x95" "b", NameFault::kLookAlike},         // division slash
-      {"a\xC2\xA5" "b", NameFault::kLookAlike},             // yen sign
-      {"\xE2\x80\xA5", NameFault::kLookAlike},              // two dot leader
-      {"a\xEF\xBC\x9A" "b", NameFault::kLookAlike},         // fullwidth ":"
+      {"a\xEF\xBC\x8F"
+       "b",
+       NameFault::kLookAlike},  // fullwidth "/"
+      {"a\xEF\xBC\xBC"
+       "b",
+       NameFault::kLookAlike},  // fullwidth "\"
+      {"a\xE2\x88\x95"
+       "b",
+       NameFault::kLookAlike},  // division slash
+      {"a\xC2\xA5"
+       "b",
+       NameFault::kLookAlike},                  // yen sign
+      {"\xE2\x80\xA5", NameFault::kLookAlike},  // two dot leader
+      {"a\xEF\xBC\x9A"
+       "b",
+       NameFault::kLookAlike},  // fullwidth ":"
       // Bytes that are no text, and length.
-      {"a\xFF" "b", NameFault::kInvalidUtf8},
-      {"a\xC0\xAE", NameFault::kInvalidUtf8},  // overlong "."
+      {"a\xFF"
+       "b",
+       NameFault::kInvalidUtf8},
+      {"a\xC0\xAE", NameFault::kInvalidUtf8},      // overlong "."
       {"a\xED\xA0\x80", NameFault::kInvalidUtf8},  // a surrogate
       {"a\xE2\x82", NameFault::kInvalidUtf8},
       {std::string(256, 'n'), NameFault::kTooLong},
