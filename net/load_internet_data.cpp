@@ -139,10 +139,22 @@ void ReadExpectedSize(Transfer& t, platform::InternetHandle request) {
   }
 }
 
+// From byte 0, the stream emptied first (see SetKeepDownloading).
+void StartAfresh(TransferStream& stream) {
+  if (!stream.Clear())
+    XLog::Error(kRoutine, "Truncate fail");
+  stream.SetPosition(0);
+}
+
 void Resume(const Transfer& t, platform::InternetHandle request, TransferStream& stream) {
   const int64_t size = stream.Size();
   if (size <= 0)
     return;
+  if (t.expected > 0 && size > t.expected) {
+    // Longer than what the service now serves: it holds another file.
+    StartAfresh(stream);
+    return;
+  }
   XLog::Log(kRoutine, "Continue previous downloading, Data.Size=" + std::to_string(size));
   int32_t error = 0;
   if (platform::InternetSetFilePointer(request, size, &error)) {
@@ -151,7 +163,7 @@ void Resume(const Transfer& t, platform::InternetHandle request, TransferStream&
   }
   XLog::Error(kRoutine, "InternetSetFilePointer fail 1", error,
               "Data.Size=" + std::to_string(size) + ", IP:" + t.addresses);
-  stream.SetPosition(0);
+  StartAfresh(stream);
 }
 
 bool GoOn(const TransferProgress& progress, const TransferStream& stream, int64_t expected) {

@@ -82,6 +82,11 @@ void SetKeepDownloading(IndyHttpClient& client, TransferStream& stream) {
   }
   client.range_from = -1;
   client.resume_offset = 0;
+  // A start from byte 0 replaces what the stream held: left in place, the
+  // tail of a longer earlier file would fail the size check on every later
+  // attempt.
+  if (size > 0 && !stream.Clear())
+    XLog::Error("XInternet.LoadInternetDataIndy.SetKeepDownloading", "Truncate fail");
   stream.SetPosition(0);
 }
 
