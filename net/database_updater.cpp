@@ -144,6 +144,24 @@ TDatabaseUpdater::~TDatabaseUpdater() {
   worker_.Wait(kWorkerStopWaitMs);
 }
 
+// An update killed mid-way leaves the old database only as ".prev": it is
+// put back before anything reads the database, when it can be read itself.
+void PutBackPreviousDatabase(const std::string& path, std::string_view routine) {
+  const std::string prev = path + ".prev";
+  if (platform::FileExists(path) || !platform::FileExists(prev))
+    return;
+  if (!DatabaseIsReadable(prev, routine)) {
+    XLog::Error(routine, "Previous database not restored", 0, prev);
+    return;
+  }
+  int32_t error = 0;
+  if (platform::MoveFile(prev, path, false, &error)) {
+    XLog::Log(routine, "Previous database restored: " + path);
+  } else {
+    XLog::Error(routine, "RenameFile fail", error, prev);
+  }
+}
+
 bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callback) {
   constexpr const char* kRoutine = "UpdateDriverBases";
   if (state_->updating) {
@@ -151,6 +169,7 @@ bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callbac
     return false;
   }
   const std::string path = DefaultDatabasePath();
+  PutBackPreviousDatabase(path, kRoutine);
   *db_exists = platform::FileExists(path);
   bool need_update = !*db_exists;
   if (!*db_exists)
@@ -378,6 +397,11 @@ void TUpdateThread::Execute() {
         XLog::Error("TUpdateThread.Execute", "DeleteFile fail", 0, vendors);
       Report(kUpdateFinished, 0, 0);
       return;
+    }
+    if (platform::FileExists(prev) && !DatabaseIsReadable(prev, "TUpdateThread.Execute")) {
+      // A broken previous database is no database to fall back on.
+      if (!XFile::DeleteFile(prev))
+        XLog::Error("TUpdateThread.Execute", "DeleteFile fail", 0, prev);
     }
     if (platform::FileExists(prev)) {
       if (platform::MoveFile(prev, database, true)) {

@@ -3,6 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "core/core_params.h"
@@ -428,6 +434,71 @@ TEST_F(ScanTest, TheJobReportsThroughTheMainThread) {
   });
   EXPECT_TRUE(vetoed);
   EXPECT_FALSE(job.IsGenerateInProgress());
+}
+
+// The scan's first device report, in a child process: the previous scan's
+// files are there, the new ones not yet saved. The child tells its parent
+// through a pipe and waits there to be killed.
+[[noreturn]] void ScanUntilKilled(int to_parent) {
+  testing::StartProgramCore();
+  SnapshotCollector snapshot;
+  testing::MakeDriverDatabase(DefaultDatabasePath(), {CardOffer("12.10.29.0", "2014-03-02")},
+                              {{"date", "2015-10-01"}, {"plain", "0"}}, {{"8086", "INTEL"}});
+  auto scan = [&](bool stop_in_it) {
+    GenerateDevicesList("Devices.ini", [] { CreateBaseIndexes(); });
+    GenerateDriverResult(0, ScanPaths(), "", snapshot,
+                         [&](int code, const std::string&, bool*, int, int, int) {
+                           if (stop_in_it && code == kScanDevice) {
+                             const char line[] = "scanning\n";
+                             if (write(to_parent, line, sizeof line - 1) < 0)
+                               _exit(3);
+                             for (;;)
+                               pause();
+                           }
+                         },
+                         {});
+  };
+  scan(false);
+  const std::string work = GetFolders().core_work + "\n";
+  if (write(to_parent, work.data(), work.size()) < 0)
+    _exit(3);
+  scan(true);
+  _exit(2);
+}
+
+// Killed (kill -9) in the middle of a scan, the program leaves the last
+// scan's result files as they were: the new ones replace them in one rename
+// at the end, and nothing deletes them before.
+TEST(KilledScanTest, TheLastResultFilesStayWhole) {
+  testing::TempMachine pc(json{{"devices", json::array({IntelCard()})}});
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_ends[0]);
+    ScanUntilKilled(pipe_ends[1]);
+  }
+  close(pipe_ends[1]);
+  FILE* from_child = fdopen(pipe_ends[0], "r");
+  char line[4096];
+  ASSERT_NE(fgets(line, sizeof line, from_child), nullptr) << "the first scan did not end";
+  const std::string work = std::string(line, strlen(line) - 1);
+  std::map<std::string, std::string> before;
+  for (const char* name : {"Scan.ini", "DevicesPlus.ini", "Devices.ini"})
+    before[name] = pc.ReadFile(work + name);
+  ASSERT_FALSE(before["Scan.ini"].empty());
+  ASSERT_FALSE(before["DevicesPlus.ini"].empty());
+  ASSERT_NE(fgets(line, sizeof line, from_child), nullptr) << "the second scan did not report";
+  EXPECT_STREQ(line, "scanning\n");
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  fclose(from_child);
+  EXPECT_EQ(pc.ReadFile(work + "Scan.ini"), before["Scan.ini"]);
+  EXPECT_EQ(pc.ReadFile(work + "DevicesPlus.ini"), before["DevicesPlus.ini"]);
+  EXPECT_FALSE(pc.ReadFile(work + "Devices.ini").empty());
 }
 
 }  // namespace
