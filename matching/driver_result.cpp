@@ -399,6 +399,12 @@ void GenerateDriverResult(int min_seconds,
   scan.user_dates = std::make_unique<DateTextCache>(scan.user);
   scan.os_text = os_text.empty() ? std::to_string(GetOsCode()) : std::string(os_text);
   std::string error;
+  // A database whose tables cannot be read would make every lookup fail
+  // quietly and the scan report no outdated driver: the scan has failed.
+  if (!DatabaseIsReadable(database, kRoutine)) {
+    report(kScanFailed, "", &ignored_cancel, 0, 0, 0);
+    return;
+  }
   if (!scan.db.Open(database, true, &error)) {
     XLog::Error(kRoutine, "Open database fail: " + error, 0, database);
     report(kScanFailed, "", &ignored_cancel, 0, 0, 0);

@@ -346,6 +346,33 @@ TEST_F(ScanTest, WithoutADatabaseTheScanFails) {
               Contains(HasSubstr("GenerateDriverResult MESS: BasePath not found")));
 }
 
+// A database whose tables cannot be read fails the scan (code 4) instead of
+// every lookup failing quietly into "no outdated driver".
+TEST_F(ScanTest, AnUnreadableDatabaseFailsTheScan) {
+  const std::string kBroken[] = {std::string(), std::string(65536, '\0'), "junk"};
+  for (const std::string& broken : kBroken) {
+    SCOPED_TRACE(broken.size());
+    codes_.clear();
+    Prepare(json::array({IntelCard()}), {CardOffer("12.10.29.0", "2014-03-02")});
+    pc_->WriteFile(DefaultDatabasePath(), broken);
+    Scan();
+    EXPECT_EQ(codes_, (std::vector<int>{kScanFailed}));
+  }
+  // A database without the drivers table, its settings intact.
+  codes_.clear();
+  Prepare(json::array({IntelCard()}), {CardOffer("12.10.29.0", "2014-03-02")});
+  {
+    SqliteDatabase db;
+    ASSERT_TRUE(db.Open(DefaultDatabasePath(), false, nullptr));
+    ASSERT_TRUE(db.Execute("DROP TABLE drivers"));
+  }
+  Scan();
+  EXPECT_EQ(codes_, (std::vector<int>{kScanFailed}));
+  XLog::Flush();
+  EXPECT_THAT(ReadLogFileLines(GetFolders().core_work + "program_error.log"),
+              Contains(HasSubstr("Database cannot be read")));
+}
+
 TEST_F(ScanTest, AnEnglishFirstScanCollectsTheSnapshot) {
   json card = IntelCard();
   // The database's version and vendor, but dated three days later.
