@@ -11,6 +11,7 @@
 #include "net/package_path.h"
 #include "net/proxy_settings.h"
 #include "net/service_hosts.h"
+#include "net/transfer_limits.h"
 #include "net/transfer_progress_value.h"
 #include "net/transport_state.h"
 #include "platform/clock.h"
@@ -248,11 +249,24 @@ bool ReadBody(const Transfer& t,
               TransferStream& stream,
               const TransferProgress& progress) {
   char buffer[kBlockBytes];
+  const bool package = IsPackagePath(t.path);
+  const int64_t told = t.expected > 0 ? t.expected : stream.told_size;
+  const int64_t cap = TransferByteCap(told, package);
+  const uint32_t start = platform::GetTickCount();
+  const uint32_t total_ms = static_cast<uint32_t>(TransferTotalMs(told, package));
   for (;;) {
     size_t got = 0;
     int32_t error = 0;
     if (!ReadBlock(t, handles.request, stream, buffer, &got, &error)) {
       return ReadFailed(t, handles, stream, error);
+    }
+    if (stream.Size() + static_cast<int64_t>(got) > cap) {
+      XLog::Error(kRoutine, "Answer larger than " + std::to_string(cap) + " bytes", 0, t.where);
+      return Failed(handles);
+    }
+    if (platform::GetTickCount() - start > total_ms) {
+      XLog::Error(kRoutine, "Answer slower than " + std::to_string(total_ms) + " ms", 0, t.where);
+      return Failed(handles);
     }
     if (got > 0 && !stream.Write(buffer, got)) {
       XLog::Error(kRoutine, "Stream write fail", 0, t.where);

@@ -11,6 +11,7 @@
 #include "net/package_path.h"
 #include "net/proxy_settings.h"
 #include "net/service_hosts.h"
+#include "net/transfer_limits.h"
 #include "net/transport_state.h"
 
 namespace tav {
@@ -195,8 +196,13 @@ bool XInternet::LoadInternetDataIndy(std::string_view agent,
   // A request line cannot carry a space; package names sometimes do.
   const std::string url =
       (https ? "https://" : "http://") + std::string(host) + ReplaceAll(path, " ", "%20");
-  if (IsPackagePath(path))
+  const bool package = IsPackagePath(path);
+  if (package)
     AskExpectedSize(client, url);
+  if (client.expected_size > 0)
+    stream.told_size = client.expected_size;
+  client.max_body_bytes = TransferByteCap(client.expected_size, package);
+  client.total_timeout_ms = TransferTotalMs(client.expected_size, package);
   SetKeepDownloading(client, stream);
   const IndyResult error = GetDocument(client, url, stream);
   bool success = false;

@@ -21,6 +21,11 @@ class TransferStream {
   // Drops every byte: a transfer that starts again from byte 0 must not
   // leave the tail of a longer earlier attempt behind its end.
   virtual bool Clear() = 0;
+
+  // The size the service told for the whole document (a HEAD answer), 0
+  // when none did: a later attempt on the other stack caps its transfer
+  // there even when its own answer tells no length.
+  int64_t told_size = 0;
 };
 
 class MemoryStream : public TransferStream {

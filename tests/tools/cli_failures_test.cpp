@@ -75,8 +75,7 @@ TEST_F(CliFailuresTest, ABrokenDatabaseFailsTheScan) {
   for (const std::string& broken : {std::string(), std::string(65536, '\0'), std::string("junk")}) {
     SCOPED_TRACE(broken.size());
     WriteHost(installed_, broken);
-    const testing::ProgramResult scan =
-        testing::RunProgram("tavrolin-cli", {"scan"}, pc_->root());
+    const testing::ProgramResult scan = testing::RunProgram("tavrolin-cli", {"scan"}, pc_->root());
     EXPECT_NE(scan.exit_code, 0) << scan.out << scan.err;
     EXPECT_THAT(scan.err, HasSubstr("The driver database update failed: the service"));
     EXPECT_THAT(scan.out, ::testing::Not(HasSubstr("Scan finished")));
@@ -90,7 +89,8 @@ TEST(CliProfileTest, AGarbageProfileIsAClearErrorWithANormalExitCode) {
     SCOPED_TRACE(text);
     testing::TempFolder folder;
     WriteHost(folder.path() + "/machine.json", text);
-    const testing::ProgramResult list = testing::RunProgram("tavrolin-cli", {"list"}, folder.path());
+    const testing::ProgramResult list =
+        testing::RunProgram("tavrolin-cli", {"list"}, folder.path());
     EXPECT_EQ(list.exit_code, 1) << list.out << list.err;
     EXPECT_THAT(list.err, HasSubstr("tavrolin: virtual PC: "));
   }
