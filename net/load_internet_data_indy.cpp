@@ -1,6 +1,7 @@
 // The primary ("Indy") stack: XInternet::LoadInternetDataIndy. A failed
 // transfer is handed to the secondary stack, resuming from what the stream
 // holds, until the counters say the primary stack is to be given up.
+#include <algorithm>
 #include <string>
 
 #include "core/log_engine.h"
@@ -42,6 +43,14 @@ void ConfigureClient(IndyHttpClient& client,
   }
   if (state.indy_timeouts_mode) {
     client.read_timeout_ms = client.connect_timeout_ms = state.request_timeout_ms;
+  } else {
+    // The caller's time-out bounds the first attempts too: the system's
+    // longer waits, three times over before the mode switches on, kept a
+    // silent server for minutes.
+    const SystemTimeouts system = GetSystemTimeouts();
+    const int32_t request = state.request_timeout_ms;
+    client.read_timeout_ms = std::min(system.read_ms, request);
+    client.connect_timeout_ms = std::min(system.connect_ms, request);
   }
   client.max_redirects = 10;
   client.agent = agent;

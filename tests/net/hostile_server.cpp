@@ -115,6 +115,10 @@ void HostileServer::Answer(int client) {
       }
       return;
     }
+    case Hostility::kSilent:
+      while (!stopping_)
+        pause();
+      return;
     case Hostility::kWrongRange:
       if (head) {
         SendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n");
@@ -126,9 +130,8 @@ void HostileServer::Answer(int client) {
         return;
       }
       SendAll(client, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-" +
-                          std::to_string(length_ - 1) + "/" + length +
-                          "\r\nContent-Length: " + length + "\r\n\r\n" +
-                          std::string(static_cast<size_t>(length_), 'w'));
+                          std::to_string(length_ - 1) + "/" + length + "\r\nContent-Length: " +
+                          length + "\r\n\r\n" + std::string(static_cast<size_t>(length_), 'w'));
       return;
   }
 }

@@ -15,10 +15,11 @@
 namespace tav::testing {
 
 enum class Hostility {
-  kEndless,     // HEAD: the length; GET: 200 without a length, bytes until the client goes
-  kTrickle,     // 200 with a length, one byte every trickle_ms
-  kSlowHeaders, // the header lines one byte every trickle_ms
-  kWrongRange,  // HEAD: the length; a ranged GET: 206 starting at byte 0
+  kEndless,      // HEAD: the length; GET: 200 without a length, bytes until the client goes
+  kTrickle,      // 200 with a length, one byte every trickle_ms
+  kSlowHeaders,  // the header lines one byte every trickle_ms
+  kWrongRange,   // HEAD: the length; a ranged GET: 206 starting at byte 0
+  kSilent,       // reads the request and answers nothing until it stops
 };
 
 class HostileServer {

@@ -116,5 +116,19 @@ TEST_F(HostileServiceTest, AnAnswerForAnotherRangeIsRefused) {
   EXPECT_TRUE(HasLog("Range starts at 0, not at 500")) << LogText();
 }
 
+// A silent service is given up after the caller's time-out from the first
+// attempt on, on both stacks, although the system would wait far longer
+// (here longer than the test may run).
+TEST_F(HostileServiceTest, ASilentServiceIsGivenUpAfterTheCallersTimeout) {
+  SetSystemTimeouts({600000, 600000});
+  HostileServer server(Hostility::kSilent, 0, 20);
+  std::vector<std::string> lines;
+  EXPECT_FALSE(XInternet::LoadInternetPage(kServiceAgent, server.host(), "/rpc/getlastupdatecxw",
+                                           1000, {}, false, &lines));
+  EXPECT_TRUE(HasLog("Timeout: Read timed out.")) << LogText();
+  EXPECT_TRUE(HasLog("timeout")) << LogText();
+  EXPECT_FALSE(Transport().indy_timeouts_mode);
+}
+
 }  // namespace
 }  // namespace tav::testing
