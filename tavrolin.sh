@@ -6,6 +6,8 @@
 #                                  ASan+UBSan, tsan: ThreadSanitizer)
 #   ./tavrolin.sh build [preset]   build only (presets: default, debug, sanitize, tsan)
 #   ./tavrolin.sh bench            build and run the benchmarks
+#   ./tavrolin.sh fuzz [SECONDS]   build the libFuzzer targets (clang) and run each
+#                                  for SECONDS (60) on its corpus in tests/fuzz/corpus
 #   ./tavrolin.sh format           format the C++ sources with .clang-format
 #
 # Missing Debian packages are installed first; builds are incremental.
@@ -18,6 +20,7 @@ PACKAGES=(
   libcpp-httplib-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   hwdata unzip zip curl openssl sqlite3 ca-certificates clang-format
+  clang libclang-rt-14-dev
 )
 
 install_packages() {
@@ -117,11 +120,37 @@ run_tests() {
   ctest --preset "$preset" -j2
 }
 
+# Each fuzz target for a while on its corpus. New inputs go to a scratch
+# folder (the tree's corpus is only read); a finding stops the run with the
+# crashing input written to build-fuzz/findings/, where a test is made of it.
+run_fuzzers() {
+  local seconds="${1:-60}"
+  build fuzz
+  local out=build-fuzz/findings scratch
+  mkdir -p "$out"
+  for f in build-fuzz/fuzz/fuzz_*; do
+    local name
+    name=$(basename "$f")
+    scratch=$(mktemp -d)
+    echo "== $name"
+    "$f" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$out/$name-" "$scratch" "tests/fuzz/corpus/$name" 2>&1 |
+      grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|==[0-9]+==ERROR|SUMMARY)' ||
+      true
+    rm -rf "$scratch"
+    if ls "$out/$name-"* >/dev/null 2>&1; then
+      echo "$name found a failing input: $(ls "$out/$name-"*)" >&2
+      exit 1
+    fi
+  done
+}
+
 case "${1:-}" in
   run) run_main_job ;;
   test) run_tests "${2:-default}" ;;
   build) build "${2:-default}" ;;
   format) format_tree ;;
+  fuzz) run_fuzzers "${2:-60}" ;;
   bench)
     build default
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done

@@ -1,8 +1,10 @@
 #include "backup/backup_names.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/text_utils.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 
@@ -18,18 +20,6 @@ bool IsForbiddenInFileName(unsigned char c) {
 
 // The characters the name check has always refused besides.
 constexpr std::string_view kRefusedSinceFirstVersion = "%;+{}";
-
-bool IsDeviceName(std::string_view name) {
-  // "CON", "con.txt": Windows opens the device, not a file.
-  const std::string base = ToUpperAscii(name.substr(0, name.find('.')));
-  static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL"};
-  for (std::string_view device : kDevices) {
-    if (base == device)
-      return true;
-  }
-  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-         base[3] >= '1' && base[3] <= '9';
-}
 
 }  // namespace
 
@@ -50,14 +40,10 @@ std::string DefaultBackupName(std::string_view backup_folder, DateTime today) {
 
 bool IsValidBackupName(std::string_view name) {
   for (char c : name) {
-    if (IsForbiddenInFileName(static_cast<unsigned char>(c)) ||
-        kRefusedSinceFirstVersion.find(c) != std::string_view::npos) {
+    if (kRefusedSinceFirstVersion.find(c) != std::string_view::npos)
       return false;
-    }
   }
-  if (name == "." || name == ".." || IsDeviceName(name))
-    return false;
-  return !name.empty() && name.front() != ' ' && name.back() != ' ' && name.back() != '.';
+  return platform::IsSafeFileName(name);
 }
 
 std::string DriverFolderName(std::string_view caption) {
@@ -68,11 +54,10 @@ std::string DriverFolderName(std::string_view caption) {
   }
   while (!name.empty() && (name.back() == '.' || name.back() == ' '))
     name.pop_back();
-  if (name.empty() || name == "." || name == "..")
-    return "_";
-  if (IsDeviceName(name))
-    name += "_";
-  return name;
+  // "CON" and "nul.txt" name devices: "CON_", "nul_.txt" do not.
+  if (platform::FileNameFault(name) == platform::NameFault::kDeviceName)
+    name.insert(std::min(name.find('.'), name.size()), "_");
+  return platform::IsSafeFileName(name) ? name : "_";
 }
 
 std::string UniqueDriverName(std::string_view backup_dir, std::string_view name) {
@@ -88,24 +73,7 @@ std::string UniqueDriverName(std::string_view backup_dir, std::string_view name)
 }
 
 bool IsSafeStoredName(std::string_view name) {
-  if (name.empty() || name.find(':') != std::string_view::npos || name.front() == '\\' ||
-      name.front() == '/') {
-    return false;
-  }
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("\\/", start);
-    if (end == std::string_view::npos)
-      end = name.size();
-    // Windows drops trailing dots and blanks: ". ." and "..." are ".." too.
-    const std::string_view part = name.substr(start, end - start);
-    if (!part.empty() && part.find_first_not_of(". ") == std::string_view::npos &&
-        part.find('.') != std::string_view::npos) {
-      return false;
-    }
-    start = end + 1;
-  }
-  return true;
+  return platform::IsSafeRelativePath(name);
 }
 
 }  // namespace tav

@@ -17,18 +17,16 @@ std::string BackupDateText(DateTime date);
 // + the date + " (k)" with the smallest k = 1, 2, ... that does not.
 std::string DefaultBackupName(std::string_view backup_folder, DateTime today);
 
-// Whether a typed backup name can be the name of one folder: none of
-// \ / : * ? " < > | or a control character (nor % ; + { }, refused since the
-// first version), not "." or "..", not a device name (CON, NUL, COM1, ...),
-// no blank at either end and no dot at the end (Windows would drop them, and
-// the restore would look for another folder). The empty name is the
-// caller's first check.
+// Whether a typed backup name can be the name of one folder: a safe Windows
+// file name (platform/file_names.h: no separator, drive, stream, device
+// name, trailing dot or blank...) without % ; + { } (refused since the
+// first version). The empty name is the caller's first check.
 bool IsValidBackupName(std::string_view name);
 
 // The folder name for a device: its caption trimmed, with the characters
 // that cannot stand in a file name replaced by "_" and trailing dots
-// dropped, so that the name is one folder (a "/" in "PS/2 Mouse" would make
-// two) and its archive can be found again.
+// dropped, a device name made another, so that the name is one folder (a "/" in "PS/2 Mouse" would
+// make two) and its archive can be found again.
 std::string DriverFolderName(std::string_view caption);
 
 // name, or name + "_" + k with the smallest k = 1, 2, ... for which neither
@@ -38,9 +36,9 @@ std::string DriverFolderName(std::string_view caption);
 std::string UniqueDriverName(std::string_view backup_dir, std::string_view name);
 
 // Whether a name read from a catalogue (a backup or driver name) stays
-// below the folder it is joined to: not empty, no drive (":"), not rooted,
-// no part of dots alone ("..", "..."). Names of older backups may hold "/" or "\" (they made
-// nested folders) and are still accepted.
+// below the folder it is joined to: a relative path of safe Windows file
+// names. Names of older backups may hold "/" or "\" (they made nested
+// folders) and are still accepted.
 bool IsSafeStoredName(std::string_view name);
 
 }  // namespace tav

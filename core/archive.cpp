@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "core/folders.h"
 #include "core/log_engine.h"
 #include "core/md5.h"
+#include "core/safe_path.h"
 #include "core/text_utils.h"
 #include "platform/clock.h"
 #include "platform/error_text.h"
@@ -32,6 +34,13 @@ class ExtractionError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+[[nodiscard]] ExtractionError ExpansionError(const std::string& archive_path, uint64_t limit) {
+  XLog::Error("UnZipFile",
+              "Archive unpacks beyond its limit of " + std::to_string(limit) + " bytes", 0,
+              archive_path);
+  return ExtractionError("Archive unpacks beyond its limit of " + std::to_string(limit) + " bytes");
+}
 
 struct ReadDeleter {
   void operator()(archive* a) const { archive_read_free(a); }
@@ -88,40 +97,22 @@ std::string EntryName(archive_entry* entry) {
   return utf8 ? utf8 : "";
 }
 
-bool IsUnsafeName(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\')
-    return true;
-  if (name.size() >= 2 && name[1] == ':')
-    return true;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos)
-      end = name.size();
-    if (name.compare(start, end - start, "..") == 0)
-      return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 bool IsLink(archive_entry* entry) {
   return archive_entry_filetype(entry) == AE_IFLNK || archive_entry_hardlink(entry) != nullptr ||
          archive_entry_symlink(entry) != nullptr;
 }
 
-// The item's path below dest with Windows separators; refuses items that
-// would land outside dest.
-std::string SafeItemPath(archive_entry* entry, std::string_view archive_path) {
+// The item's path below dest; refuses items that would land outside dest
+// or that Windows would take for another name.
+std::string SafeItemPath(archive_entry* entry,
+                         std::string_view archive_path,
+                         std::string_view dest) {
   const std::string name = EntryName(entry);
-  if (IsLink(entry) || IsUnsafeName(name)) {
+  const std::string path =
+      IsLink(entry) ? std::string() : JoinUnderFolder(dest, name, kMaxEntryDepth);
+  if (path.empty()) {
     XLog::Error("UnZipFile", "Unsafe entry refused: " + name, 0, archive_path);
     throw ExtractionError("Unsafe entry refused: " + name);
-  }
-  std::string path = name;
-  for (char& c : path) {
-    if (c == '/')
-      c = '\\';
   }
   return path;
 }
@@ -159,28 +150,52 @@ archive_entry* NextEntry(archive* reader) {
   return entry;
 }
 
+// The bytes all items together may unpack to.
+uint64_t ExpansionLimit(const std::string& archive_path) {
+  uint64_t size = 0;
+  platform::GetFileSize(archive_path, &size);
+  const uint64_t limit =
+      size > UINT64_MAX / kMaxExpansionRatio ? UINT64_MAX : size * kMaxExpansionRatio;
+  return std::max(limit, kMinExpansionAllowance);
+}
+
+// The size an item's header declares, or -1 when it declares none.
+int64_t DeclaredSize(archive_entry* entry) {
+  return archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+}
+
 // A pass over the headers: the items are checked before anything is written,
 // and the total size is known before the first progress report.
-uint64_t TotalSize(const std::string& archive_path, Format format) {
+uint64_t TotalSize(const std::string& archive_path,
+                   Format format,
+                   const std::string& dest,
+                   uint64_t limit) {
   Reader reader = OpenReader(archive_path, format);
   uint64_t total = 0;
+  uint64_t entries = 0;
   while (archive_entry* entry = NextEntry(reader.get())) {
-    SafeItemPath(entry, archive_path);
-    if (!IsFolder(entry) && archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
-      total += static_cast<uint64_t>(archive_entry_size(entry));
+    if (++entries > kMaxArchiveEntries) {
+      XLog::Error("UnZipFile", "Too many entries", 0, archive_path);
+      throw ExtractionError("More than " + std::to_string(kMaxArchiveEntries) + " entries");
     }
+    SafeItemPath(entry, archive_path, dest);
+    if (!IsFolder(entry) && DeclaredSize(entry) > 0)
+      total += static_cast<uint64_t>(DeclaredSize(entry));
+    if (total > limit)
+      throw ExpansionError(archive_path, limit);
   }
   return total;
 }
 
-void ForceItemFolder(const std::string& file) {
-  const std::string folder = ExtractFilePath(file);
-  if (platform::DirectoryExists(folder) || XFile::ForceDirectories(folder))
-    return;
-  // The helper keeps no error code: its last step, repeated, tells why.
-  int32_t error = 0;
-  platform::CreateDirectory(ExcludeTrailingBackslash(folder), &error);
-  XLog::Error("T7zInArchive.GetStream", "ForceDirectories failed", error, file + " -> " + folder);
+// The folders of path that do not exist yet, outermost first.
+std::vector<std::string> MissingFolders(const std::string& path) {
+  std::vector<std::string> missing;
+  std::string folder = ExcludeTrailingBackslash(path);
+  while (folder.size() > 3 && !platform::DirectoryExists(folder)) {
+    missing.insert(missing.begin(), folder);
+    folder = ExcludeTrailingBackslash(ExtractFilePath(folder));
+  }
+  return missing;
 }
 
 bool CreateItemFile(const std::string& file, platform::File* out, int32_t* error) {
@@ -213,17 +228,27 @@ class Extraction {
       : archive_(archive_path), dest_(IncludeTrailingBackslash(dest)), progress_(progress) {}
 
   void Run(Format format) {
-    const uint64_t total = TotalSize(archive_, format);
+    limit_ = ExpansionLimit(archive_);
+    const uint64_t total = TotalSize(archive_, format, dest_, limit_);
     Report(true, total);
     Reader reader = OpenReader(archive_, format);
     while (archive_entry* entry = NextEntry(reader.get())) {
-      const std::string target = dest_ + SafeItemPath(entry, archive_);
+      const std::string target = SafeItemPath(entry, archive_, dest_);
       if (IsFolder(entry)) {
-        XFile::ForceDirectories(target);
+        ForceFolder(target);
       } else {
         WriteItem(reader.get(), entry, target);
       }
     }
+  }
+
+  // After a failure: what this extraction made goes again, so that dest
+  // holds no item half-written and none of an archive that was refused.
+  void RemoveWhatWasMade() {
+    for (const std::string& file : files_)
+      platform::DeleteFile(file);
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it)
+      platform::RemoveDirectory(*it);
   }
 
  private:
@@ -232,9 +257,25 @@ class Extraction {
       throw ExtractionError("Extraction aborted");
   }
 
+  void ForceFolder(const std::string& path) {
+    for (const std::string& folder : MissingFolders(path)) {
+      if (platform::CreateDirectory(folder)) {
+        folders_.push_back(folder);
+        continue;
+      }
+      int32_t error = 0;
+      platform::CreateDirectory(folder, &error);
+      XLog::Error("T7zInArchive.GetStream", "ForceDirectories failed", error,
+                  path + " -> " + folder);
+      return;
+    }
+  }
+
   void WriteItem(archive* reader, archive_entry* entry, const std::string& file) {
-    ForceItemFolder(file);
+    ForceFolder(ExtractFilePath(file));
     platform::File out = CreateItem(file);
+    files_.push_back(file);
+    const int64_t declared = DeclaredSize(entry);
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
@@ -242,6 +283,14 @@ class Extraction {
     int rc;
     while ((rc = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
       int32_t error = 0;
+      const int64_t end = offset + static_cast<int64_t>(size);
+      if (declared >= 0 && end > declared) {
+        XLog::Error("UnZipFile", "Entry larger than declared: " + EntryName(entry), 0, archive_);
+        throw ExtractionError("Entry larger than declared: " + EntryName(entry));
+      }
+      done_ += size;
+      if (done_ > limit_)
+        throw ExpansionError(archive_, limit_);
       if (offset != position && !out.Seek(offset, platform::File::kBegin, nullptr, &error)) {
         throw ExtractionError("Cannot seek in " + file + ": " +
                               platform::SystemErrorMessage(error));
@@ -249,8 +298,7 @@ class Extraction {
       if (size > 0 && !out.Write(block, size, &error)) {
         throw ExtractionError("Cannot write " + file + ": " + platform::SystemErrorMessage(error));
       }
-      position = offset + static_cast<int64_t>(size);
-      done_ += size;
+      position = end;
       Report(false, done_);
     }
     if (rc != ARCHIVE_EOF)
@@ -263,7 +311,10 @@ class Extraction {
   std::string archive_;
   std::string dest_;
   const ArchiveProgress& progress_;
+  uint64_t limit_ = 0;
   uint64_t done_ = 0;
+  std::vector<std::string> files_;    // items created, in order
+  std::vector<std::string> folders_;  // folders created, outermost first
 };
 
 // The archive library's marker in the program folder; an update that could
@@ -306,15 +357,18 @@ std::string Extract(std::string_view archive_path,
   const Format format = FormatOf(archive_path);
   if (format == Format::kNone)
     return {};
+  Extraction extraction(archive_path, dest, progress);
+  std::string failure;
   try {
-    Extraction(archive_path, dest, progress).Run(format);
+    extraction.Run(format);
   } catch (const std::exception& e) {
-    const std::string text = e.what();
-    return text.empty() ? "Unknown error" : text;
+    failure = *e.what() ? e.what() : "Unknown error";
   } catch (...) {
-    return "Unknown error";
+    failure = "Unknown error";
   }
-  return {};
+  if (!failure.empty())
+    extraction.RemoveWhatWasMade();
+  return failure;
 }
 
 // Zip writing.

@@ -20,11 +20,32 @@ using ArchiveProgress = std::function<bool(bool is_total, uint64_t value)>;
 // extension extracts nothing and succeeds. A failed extraction is retried
 // once, after deleting dest unless the archive lies directly in it; when the
 // retry fails too, the failure is logged and std::runtime_error is thrown.
-// Items that would land outside dest (absolute paths, "..", links leading
-// out) are refused and fail the extraction. A successful extraction waits
+// Items that would land outside dest (absolute paths, "..", names Windows
+// would turn into another place, links) are refused and fail the
+// extraction, as does an archive beyond the limits below; a failed
+// extraction removes every file and folder it made. A successful extraction waits
 // settle_ms before it returns (readers such as antivirus programs often
 // hold fresh files for a moment); a caller that waits on its own passes 0.
 inline constexpr uint32_t kUnZipSettleMs = 1000;
+
+// Limits of one extraction. Driver packages and the driver database stay far
+// below them; an archive that breaks one is hostile or broken (a "bomb"
+// unpacks gigabytes from kilobytes) and is refused before or as it writes.
+//
+// Entries: the largest driver packages hold a few thousand files.
+inline constexpr uint64_t kMaxArchiveEntries = 100000;
+// Components of an item's path: packages nest a handful of folders; a
+// 260-character Windows path holds at most about 130.
+inline constexpr size_t kMaxEntryDepth = 32;
+// All items together may unpack to the archive's size times this: 7z packs
+// the text-heavy database about 10:1 and installers hardly at all, so 100 is
+// a wide margin that still bounds the disk an archive can fill.
+inline constexpr uint64_t kMaxExpansionRatio = 100;
+// ... but never less than this, so that a small archive of very
+// compressible files (a zeroed firmware image) still unpacks.
+inline constexpr uint64_t kMinExpansionAllowance = 64ull << 20;
+// Each item may write no more bytes than its header declares: an item that
+// writes more lies about its size (the check above counts declared sizes).
 bool UnZipFile(std::string_view archive,
                std::string_view dest,
                const ArchiveProgress& progress,

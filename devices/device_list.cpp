@@ -442,11 +442,10 @@ bool GenerateDevicesList(std::string_view file_name,
   XLog::Log("GenerateDevicesList", "begin");
   if (prepare_database)
     prepare_database();
-  if (platform::FileExists(path) && !XFile::DeleteFile(path)) {
-    XLog::Error("GenerateDevicesList", "Cannot delete and rename initial file");
-  }
-  TMemIniFile ini(path);
-  ini.Clear();
+  // The old list stays until the new one replaces it in one rename: a
+  // program killed while it enumerates leaves the last list whole.
+  TMemIniFile ini;
+  ini.SetFileName(path);
   ini.WriteString("Settings", "Program", ProductName());
   ini.WriteString("Settings", "ProgramCreated", DateToText(XFile::ExeFileTime(), false));
   const DateTime now = Now();
@@ -464,8 +463,13 @@ bool GenerateDevicesList(std::string_view file_name,
   if (completed)
     WriteClassNames(&ini);
   ini.WriteInteger("Settings", "TimeToGenerate", platform::GetTickCount() - start);
-  if (!ini.UpdateFile())
-    XLog::Error("GenerateDevicesList", "UpdateFile fail", 0, path);
+  if (!ini.UpdateFile()) {
+    // A locked old file cannot be replaced: moved aside, it can.
+    if (platform::FileExists(path) && !XFile::DeleteFile(path))
+      XLog::Error("GenerateDevicesList", "Cannot delete and rename initial file");
+    if (!ini.UpdateFile())
+      XLog::Error("GenerateDevicesList", "UpdateFile fail", 0, path);
+  }
   XLog::Log("GenerateDevicesList", "finish: " + std::to_string(counters.sections));
   return completed;
 }

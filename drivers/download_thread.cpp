@@ -10,6 +10,7 @@
 #include "core/log_engine.h"
 #include "core/main_thread.h"
 #include "core/program_stop.h"
+#include "core/safe_path.h"
 #include "drivers/download_request.h"
 #include "drivers/download_slots.h"
 #include "drivers/download_texts.h"
@@ -107,7 +108,7 @@ TDownloadThread::TDownloadThread(DownloadRow* row, DownloadHandle::Shared* share
       target_(TargetFile(key_)) {}
 
 std::string TDownloadThread::TargetFile(const std::string& key) {
-  return GetFolders().download + key;
+  return FileUnderFolder(GetFolders().download, key);
 }
 
 bool TDownloadThread::CheckMD5(const TDriverPackageEntry& package) {
@@ -141,6 +142,13 @@ void TDownloadThread::Execute() {
 }
 
 void TDownloadThread::Loop() {
+  if (target_.empty()) {
+    // The key came from the database: it would name a file outside the
+    // download folder.
+    XLog::Error(kExecute, "Unsafe package name refused", 0, file_name_);
+    NotifyFail();
+    return;
+  }
   for (int attempt = 1; !ProgramClosing();) {
     if (attempt == 1) {
       const SlotAnswer slot = TakeSlot();

@@ -124,6 +124,10 @@ TDriverPackageEntry* TDriversList::AddDevice(const TScanValues& values,
                 values.ClassGUID + " " + values.DeviceName);
     return nullptr;
   }
+  if (!IsSafePackageName(values.FName)) {
+    XLog::Error("TDriversList.AddDevice", "Unsafe package name refused", 0, values.FName);
+    return nullptr;
+  }
   std::string key = PackageKey(values.FName);
   TDriverPackageEntry* package = FindPackage(key);
   if (package) {

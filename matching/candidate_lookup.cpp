@@ -14,6 +14,7 @@
 #include "matching/digit_swap.h"
 #include "matching/driver_database.h"
 #include "matching/id_list.h"
+#include "matching/package_key.h"
 
 namespace tav {
 
@@ -104,6 +105,12 @@ void AppendRows(SqliteStatement* stmt,
   while (stmt->Step()) {
     TDriverItem& c = candidates->emplace_back();
     FromRow(*stmt, columns, q, &c);
+    if (!IsSafePackageName(c.Link)) {
+      // The name would put the package's files elsewhere than its folders.
+      XLog::Error("FindDriversByIds", "Unsafe package name refused", 0, c.Link);
+      candidates->pop_back();
+      continue;
+    }
     const size_t kept = candidates->size() - 1 - first;
     if (kept == kCompareAll) {
       for (size_t i = first; i < first + kept; ++i)

@@ -96,6 +96,22 @@ bool CountDriverRows(SqliteDatabase& db, int64_t* count) {
   return true;
 }
 
+bool DatabaseIsReadable(std::string_view path, std::string_view routine) {
+  SqliteDatabase db;
+  std::string error;
+  if (!db.Open(std::string(path), true, &error)) {
+    XLog::Error(routine, "Database cannot be opened: " + error, 0, path);
+    return false;
+  }
+  int64_t count = 0;
+  bool ok = CountDriverRows(db, &count);
+  if (ok)
+    ReadDatabaseSetting(db, "date", &ok);
+  if (!ok)
+    XLog::Error(routine, "Database cannot be read", 0, path);
+  return ok;
+}
+
 bool QuickCheckDatabase() {
   const std::string path = DefaultDatabasePath();
   if (!platform::FileExists(path)) {

@@ -25,6 +25,11 @@ bool CreateBaseIndexes(std::string_view database_path = {});
 // OS versions or cut for this one.
 bool QuickCheckDatabase();
 
+// The file is a driver database that can be read: it opens, its driver
+// rows can be counted and its settings read (an empty file, one without
+// the tables or with zeroed pages fails). Logged under the caller's routine.
+bool DatabaseIsReadable(std::string_view path, std::string_view routine);
+
 // The value of a row of the settings table; empty when there is none.
 std::string ReadDatabaseSetting(SqliteDatabase& db, std::string_view name, bool* ok = nullptr);
 bool CountDriverRows(SqliteDatabase& db, int64_t* count);

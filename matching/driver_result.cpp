@@ -300,31 +300,46 @@ std::vector<LookupAhead::DeviceIds> WalkedDeviceIds(const TMemIniFile& devices,
   return ids;
 }
 
-template <typename Save>
-void SaveTwice(Save save, const char* first, const char* second, const std::string& path) {
-  if (save())
-    return;
-  XLog::Error(kRoutine, first, 0, path);
-  platform::Sleep(1000);
-  if (!save())
-    XLog::Error(kRoutine, second, 0, path);
-}
-
 void DeleteOld(const std::string& path, const char* message) {
   if (platform::FileExists(path) && !XFile::DeleteFile(path))
     XLog::Error(kRoutine, message, 0, path);
 }
 
+// A save replaces the old file in one rename, so a scan that is killed
+// leaves the previous results whole. A failed save is tried again after
+// 1000 ms, the old file deleted first (moved aside when it is locked).
+template <typename Save>
+void SaveTwice(Save save,
+               const char* first,
+               const char* second,
+               const std::string& path,
+               const char* delete_failure) {
+  if (save())
+    return;
+  XLog::Error(kRoutine, first, 0, path);
+  platform::Sleep(1000);
+  DeleteOld(path, delete_failure);
+  if (!save())
+    XLog::Error(kRoutine, second, 0, path);
+}
+
 // The device list, DevicesPlus.ini, Scan.ini and the snapshot, in that order.
 void SaveResultFiles(Scan& scan) {
   SaveTwice([&] { return scan.devices.UpdateFile(); }, "DeviceList.UpdateFile fail",
-            "DeviceList.UpdateFile fail 2", scan.devices.FileName());
+            "DeviceList.UpdateFile fail 2", scan.devices.FileName(),
+            "Cannot delete and rename Devices.ini file");
   if (scan.plus.HasSections()) {
     SaveTwice([&] { return scan.plus.UpdateFile(); }, "SnapshotIni.UpdateFile fail",
-              "SnapshotIni.UpdateFile fail 2", scan.plus.FileName());
+              "SnapshotIni.UpdateFile fail 2", scan.plus.FileName(),
+              "Cannot delete and rename DevicesPlus.ini file");
+  } else {
+    // No device reported: the scan leaves no DevicesPlus.ini, and removes
+    // the last one only now that the new results take its place.
+    DeleteOld(scan.plus.FileName(), "Cannot delete and rename DevicesPlus.ini file");
   }
   SaveTwice([&] { return scan.result.UpdateFile(); }, "ScanList.UpdateFile fail",
-            "ScanList.UpdateFile fail 2", scan.result.FileName());
+            "ScanList.UpdateFile fail 2", scan.result.FileName(),
+            "Cannot delete and rename Scan.ini file");
   scan.snapshot->EndSnapshot();
 }
 
@@ -384,6 +399,12 @@ void GenerateDriverResult(int min_seconds,
   scan.user_dates = std::make_unique<DateTextCache>(scan.user);
   scan.os_text = os_text.empty() ? std::to_string(GetOsCode()) : std::string(os_text);
   std::string error;
+  // A database whose tables cannot be read would make every lookup fail
+  // quietly and the scan report no outdated driver: the scan has failed.
+  if (!DatabaseIsReadable(database, kRoutine)) {
+    report(kScanFailed, "", &ignored_cancel, 0, 0, 0);
+    return;
+  }
   if (!scan.db.Open(database, true, &error)) {
     XLog::Error(kRoutine, "Open database fail: " + error, 0, database);
     report(kScanFailed, "", &ignored_cancel, 0, 0, 0);
@@ -394,8 +415,6 @@ void GenerateDriverResult(int min_seconds,
   const std::string scan_path = Or(paths.scan, "Scan.ini");
   const std::string plus_path = Or(paths.plus, "DevicesPlus.ini");
   scan.devices = TMemIniFile(devices_path);
-  DeleteOld(plus_path, "Cannot delete and rename DevicesPlus.ini file");
-  DeleteOld(scan_path, "Cannot delete and rename Scan.ini file");
   scan.result.SetFileName(scan_path);
   scan.plus = SectionedText(plus_path);
   scan.base_date = Trim(ReadDatabaseSetting(scan.db, "date"));

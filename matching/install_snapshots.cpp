@@ -17,6 +17,7 @@
 #include "core/work_file_text.h"
 #include "matching/package_status_file.h"
 #include "platform/clock.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/locale_info.h"
 #include "platform/text.h"
@@ -116,7 +117,16 @@ void CreateInstallSnapshots(const TMemIniFile& scan, const SectionedText& plus) 
     XLog::Error("CreateInstallSnapshots", "no sections");
     return;
   }
-  auto package_of = [&](const std::string& s) { return scan.ReadString(s, "PackageName", ""); };
+  // A name that is no single safe file name (Scan.ini copies it from the
+  // database) gets no records: it would name files outside the work folder.
+  auto package_of = [&](const std::string& s) {
+    std::string package = scan.ReadString(s, "PackageName", "");
+    if (!package.empty() && !platform::IsSafeFileName(package)) {
+      XLog::Error("CreateInstallSnapshots", "Unsafe package name refused", 0, package);
+      package.clear();
+    }
+    return package;
+  };
   // One listing of the folder rules out the packages without records; a
   // listed one is looked at again, as an earlier device of its package may
   // have deleted its record already.

@@ -12,4 +12,9 @@ namespace tav {
 // when it has none.
 std::string PackageKey(std::string_view file_name);
 
+// A package file name comes from the driver database (or a work file that
+// copied it) and names files in the download and work folders: true only
+// when the name and its key are each one safe Windows file name.
+bool IsSafePackageName(std::string_view file_name);
+
 }  // namespace tav

@@ -9,6 +9,7 @@
 #include "core/log_engine.h"
 #include "core/text_utils.h"
 #include "platform/clock.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 
@@ -59,6 +60,15 @@ bool SaveWithRetry(const TMemIniFile& ini,
   return false;
 }
 
+// A key that is no single safe file name would put its status file outside
+// the work folder; its callers leave it alone.
+bool IsSafeKey(std::string_view key, std::string_view routine) {
+  if (platform::IsSafeFileName(key))
+    return true;
+  XLog::Error(routine, "Unsafe package name refused", 0, key);
+  return false;
+}
+
 }  // namespace
 
 std::string PackageStatusPath(std::string_view key) {
@@ -78,6 +88,8 @@ TPackageStatus ReadPackageStatus(std::string_view status_path,
 }
 
 bool RecordDownloadedDay(std::string_view key, std::string_view routine) {
+  if (!IsSafeKey(key, routine))
+    return false;
   TMemIniFile status(PackageStatusPath(key));
   status.WriteInteger(kSection, "Downloaded", TodayNumber());
   if (status.UpdateFile())
@@ -112,6 +124,8 @@ std::set<std::string> MarkPackagesNotPresent(std::set<std::string>* keys,
 }
 
 void MarkPackagePresent(std::string_view key, bool listed, std::string_view routine) {
+  if (!IsSafeKey(key, routine))
+    return;
   TMemIniFile status;
   if (listed)
     status = TMemIniFile(PackageStatusPath(key));
@@ -125,6 +139,8 @@ void MarkPackagePresent(std::string_view key, bool listed, std::string_view rout
 }
 
 void ReopenPackageStatus(std::string_view key, std::string_view routine) {
+  if (!IsSafeKey(key, routine))
+    return;
   const std::string path = PackageStatusPath(key);
   if (!platform::FileExists(path))
     return;

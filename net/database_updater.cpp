@@ -28,6 +28,10 @@ namespace tav {
 struct TDatabaseUpdater::State {
   bool updating = false;
   bool updated_this_run = false;
+  // Written by the thread before its final report, read on the main thread
+  // after it.
+  std::string failure;
+  bool kept_previous = false;
 };
 
 namespace {
@@ -144,6 +148,24 @@ TDatabaseUpdater::~TDatabaseUpdater() {
   worker_.Wait(kWorkerStopWaitMs);
 }
 
+// An update killed mid-way leaves the old database only as ".prev": it is
+// put back before anything reads the database, when it can be read itself.
+void PutBackPreviousDatabase(const std::string& path, std::string_view routine) {
+  const std::string prev = path + ".prev";
+  if (platform::FileExists(path) || !platform::FileExists(prev))
+    return;
+  if (!DatabaseIsReadable(prev, routine)) {
+    XLog::Error(routine, "Previous database not restored", 0, prev);
+    return;
+  }
+  int32_t error = 0;
+  if (platform::MoveFile(prev, path, false, &error)) {
+    XLog::Log(routine, "Previous database restored: " + path);
+  } else {
+    XLog::Error(routine, "RenameFile fail", error, prev);
+  }
+}
+
 bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callback) {
   constexpr const char* kRoutine = "UpdateDriverBases";
   if (state_->updating) {
@@ -151,6 +173,7 @@ bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callbac
     return false;
   }
   const std::string path = DefaultDatabasePath();
+  PutBackPreviousDatabase(path, kRoutine);
   *db_exists = platform::FileExists(path);
   bool need_update = !*db_exists;
   if (!*db_exists)
@@ -183,6 +206,8 @@ bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callbac
   }
   state_->updating = true;
   state_->updated_this_run = true;
+  state_->failure.clear();
+  state_->kept_previous = false;
   if (platform::FileExists(path)) {
     const std::string prev = path + ".prev";
     if (!XFile::DeleteFile(prev))
@@ -210,6 +235,14 @@ bool TDatabaseUpdater::UpdateDriverBases(bool* db_exists, UpdateCallback callbac
 
 bool TDatabaseUpdater::IsUpdating() const {
   return state_->updating;
+}
+
+std::string TDatabaseUpdater::LastFailure() const {
+  return state_->updating ? std::string() : state_->failure;
+}
+
+bool TDatabaseUpdater::KeptPreviousDatabase() const {
+  return !state_->updating && state_->kept_previous;
 }
 
 bool WaitForUpdateThread(uint32_t timeout_ms) {
@@ -267,6 +300,7 @@ bool TUpdateThread::DownloadArchive(const std::string& host,
       Report(kUpdateProgress, position, total);
     return !ShouldStop();
   };
+  bool downloaded = false;
   for (int attempt = 1; attempt <= 3; ++attempt) {
     if (!XInternet::LoadInternetFile(kServiceAgent, host, path, kTimeoutMs, progress, false,
                                      archive)) {
@@ -280,10 +314,13 @@ bool TUpdateThread::DownloadArchive(const std::string& host,
         platform::Sleep(1000);
       continue;
     }
+    downloaded = true;
     if (CheckDatabaseMD5(md5, archive))
       return true;
     XLog::Error(kRoutine, "CheckDatabaseMD5 fail, Attempt " + std::to_string(attempt), 0, archive);
   }
+  state_->failure = downloaded ? "the database archive did not match its MD5"
+                               : "the database archive could not be downloaded from " + host;
   return false;
 }
 
@@ -303,13 +340,16 @@ bool TUpdateThread::DownloadDataBase() {
       Report(kUpdateCancelled, 0, 0);
       return false;
     }
-    if (attempt >= 3)
+    if (attempt >= 3) {
+      state_->failure = "the service " + ServiceHost() + " could not be reached";
       return false;
+    }
     platform::Sleep(1000);
   }
   const std::string text = Trim(Join(lines, ""));
   if (text.find(kDatabaseFragment) == std::string::npos) {
     XLog::Error("DownloadDataBase", "Invalid result", 0, text);
+    state_->failure = "the service's answer offered no database";
     return false;
   }
   XLog::Log("DownloadDataBase", "Result: " + text);
@@ -321,6 +361,7 @@ bool TUpdateThread::DownloadDataBase() {
   std::string path = slash == std::string::npos ? std::string() : without_scheme.substr(slash);
   if (path.size() <= 4) {
     XLog::Error("DownloadDataBase", "Invalid Url", 0, path);
+    state_->failure = "the service's answer held no usable address";
     return false;
   }
   path += "?partner=" + GetProductValues().ads_name +
@@ -342,6 +383,7 @@ bool TUpdateThread::DownloadDataBase() {
   }
   if (!unzipped || !platform::FileExists(unpacked)) {
     XLog::Error(kRoutine, "UnZipFile fail", 0, archive);
+    state_->failure = "the database archive could not be unpacked";
     return false;
   }
   const std::string database = DefaultDatabasePath();
@@ -349,10 +391,12 @@ bool TUpdateThread::DownloadDataBase() {
     XLog::Error(kRoutine, "DeleteFile fail 3", 0, database);
   if (!platform::MoveFile(unpacked, database, false)) {
     XLog::Error(kRoutine, "Cannot rename Drivers", 0, database);
+    state_->failure = "the new database could not be put in place";
     return false;
   }
   if (!CreateBaseIndexes(database)) {
     XLog::Error(kRoutine, "CreateBaseIndexes fail", 0, database);
+    state_->failure = "the new database could not be indexed";
     return false;
   }
   if (!XFile::DeleteFile(archive))
@@ -379,8 +423,11 @@ void TUpdateThread::Execute() {
       Report(kUpdateFinished, 0, 0);
       return;
     }
-    if (platform::FileExists(prev)) {
+    // A broken previous database is no database to fall back on; it stays
+    // as ".prev" for a look at what broke it.
+    if (platform::FileExists(prev) && DatabaseIsReadable(prev, "TUpdateThread.Execute")) {
       if (platform::MoveFile(prev, database, true)) {
+        state_->kept_previous = true;
         Report(kUpdateFinished, 0, 0);
       } else {
         XLog::Log("TUpdateThread.Execute", "RenameFile fail");

@@ -45,6 +45,10 @@ class TDatabaseUpdater {
   bool UpdateDriverBases(bool* db_exists, UpdateCallback callback);
   // Main thread: an update thread runs and has not reported its end.
   bool IsUpdating() const;
+  // After the last update's final report: why it failed (empty when it did
+  // not), and whether the previous database was put back in its place.
+  std::string LastFailure() const;
+  bool KeptPreviousDatabase() const;
 
   struct State;
 

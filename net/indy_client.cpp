@@ -95,12 +95,20 @@ IndyResult IndyHttpClient::Head(const std::string& url) {
 IndyResult IndyHttpClient::Get(const std::string& url, TransferStream& stream) {
   HttpRequestOptions options = ClientOptions(*this, url);
   options.range_from = range_from;
+  options.max_body_bytes = max_body_bytes;
+  options.total_timeout_ms = total_timeout_ms;
   HttpRequest request(options);
   int64_t work = 0;
   bool first = true;
+  bool wrong_range = false;
   const HttpRequest::BodySink sink = [&](const char* data, size_t size) {
     if (request.status() >= 400)
       return true;  // the error text, not the document
+    // Bytes from elsewhere than asked would be written at the wrong place.
+    if (range_from >= 0 && request.status() == 206 && request.range_start() != range_from) {
+      wrong_range = true;
+      return false;
+    }
     // A server that ignores the range sends the whole document.
     if (first && range_from >= 0 && request.status() == 200) {
       stream.SetPosition(0);
@@ -113,6 +121,11 @@ IndyResult IndyHttpClient::Get(const std::string& url, TransferStream& stream) {
     return OnWork(work);
   };
   request.Receive(sink);
+  if (wrong_range) {
+    return Raised(IndyError::kOther, "EIdHTTPProtocolException",
+                  "Range starts at " + std::to_string(request.range_start()) + ", not at " +
+                      std::to_string(range_from));
+  }
   IndyResult result = ResultOf(request);
   if (result.error == IndyError::kNone && result.response_code >= 400) {
     result.error = IndyError::kProtocolError;

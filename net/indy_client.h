@@ -44,6 +44,10 @@ class IndyHttpClient {
   int32_t connect_timeout_ms = 0;
   int max_redirects = 10;
   int64_t range_from = -1;
+  // Limits of a GET (net/transfer_limits.h): the body's bytes (-1: none) and
+  // the whole request's time (0: none).
+  int64_t max_body_bytes = -1;
+  int32_t total_timeout_ms = 0;
 
   // The four fields the transport adds: the progress callback, the expected
   // size, the resume offset and the cancelled flag.

@@ -1,5 +1,8 @@
 // The secondary stack's session handling: XInternet::ConnectToInternet,
 // XInternet::CloseInternet and XInternet::AddHttpHeader.
+#include <algorithm>
+#include <tuple>
+
 #include "core/log_engine.h"
 #include "net/internet.h"
 #include "net/proxy_settings.h"
@@ -28,14 +31,19 @@ void ImposeTimeouts(platform::InternetHandle open) {
     state.wininet_timeouts_mode = true;
     XLog::Log(kConnectRoutine, "Switch to Timeouts");
   }
-  if (!state.wininet_timeouts_mode)
-    return;
-  const int32_t timeout = state.request_timeout_ms;
-  const std::pair<InternetOption, const char*> options[] = {
-      {InternetOption::kConnectTimeout, "InternetSetOption INTERNET_OPTION_CONNECT_TIMEOUT fail"},
-      {InternetOption::kSendTimeout, "InternetSetOption INTERNET_OPTION_SEND_TIMEOUT fail"},
-      {InternetOption::kReceiveTimeout, "InternetSetOption INTERNET_OPTION_RECEIVE_TIMEOUT fail"}};
-  for (const auto& [option, message] : options) {
+  // Before the mode, the caller's time-out still bounds each wait that the
+  // system would make longer (see ConfigureClient of the primary stack).
+  const SystemTimeouts system = GetSystemTimeouts();
+  const int32_t request = state.request_timeout_ms;
+  const bool mode = state.wininet_timeouts_mode;
+  const std::tuple<InternetOption, int32_t, const char*> options[] = {
+      {InternetOption::kConnectTimeout, mode ? request : std::min(system.connect_ms, request),
+       "InternetSetOption INTERNET_OPTION_CONNECT_TIMEOUT fail"},
+      {InternetOption::kSendTimeout, mode ? request : std::min(system.read_ms, request),
+       "InternetSetOption INTERNET_OPTION_SEND_TIMEOUT fail"},
+      {InternetOption::kReceiveTimeout, mode ? request : std::min(system.read_ms, request),
+       "InternetSetOption INTERNET_OPTION_RECEIVE_TIMEOUT fail"}};
+  for (const auto& [option, timeout, message] : options) {
     int32_t error = 0;
     if (!platform::InternetSetOption(open, option, static_cast<uint32_t>(timeout), &error)) {
       XLog::Error(kConnectRoutine, message, error, "TimeOut=" + std::to_string(timeout));

@@ -11,6 +11,7 @@
 #include "net/package_path.h"
 #include "net/proxy_settings.h"
 #include "net/service_hosts.h"
+#include "net/transfer_limits.h"
 #include "net/transfer_progress_value.h"
 #include "net/transport_state.h"
 #include "platform/clock.h"
@@ -139,10 +140,22 @@ void ReadExpectedSize(Transfer& t, platform::InternetHandle request) {
   }
 }
 
+// From byte 0, the stream emptied first (see SetKeepDownloading).
+void StartAfresh(TransferStream& stream) {
+  if (!stream.Clear())
+    XLog::Error(kRoutine, "Truncate fail");
+  stream.SetPosition(0);
+}
+
 void Resume(const Transfer& t, platform::InternetHandle request, TransferStream& stream) {
   const int64_t size = stream.Size();
   if (size <= 0)
     return;
+  if (t.expected > 0 && size > t.expected) {
+    // Longer than what the service now serves: it holds another file.
+    StartAfresh(stream);
+    return;
+  }
   XLog::Log(kRoutine, "Continue previous downloading, Data.Size=" + std::to_string(size));
   int32_t error = 0;
   if (platform::InternetSetFilePointer(request, size, &error)) {
@@ -151,7 +164,7 @@ void Resume(const Transfer& t, platform::InternetHandle request, TransferStream&
   }
   XLog::Error(kRoutine, "InternetSetFilePointer fail 1", error,
               "Data.Size=" + std::to_string(size) + ", IP:" + t.addresses);
-  stream.SetPosition(0);
+  StartAfresh(stream);
 }
 
 bool GoOn(const TransferProgress& progress, const TransferStream& stream, int64_t expected) {
@@ -236,11 +249,24 @@ bool ReadBody(const Transfer& t,
               TransferStream& stream,
               const TransferProgress& progress) {
   char buffer[kBlockBytes];
+  const bool package = IsPackagePath(t.path);
+  const int64_t told = t.expected > 0 ? t.expected : stream.told_size;
+  const int64_t cap = TransferByteCap(told, package);
+  const uint32_t start = platform::GetTickCount();
+  const uint32_t total_ms = static_cast<uint32_t>(TransferTotalMs(told, package));
   for (;;) {
     size_t got = 0;
     int32_t error = 0;
     if (!ReadBlock(t, handles.request, stream, buffer, &got, &error)) {
       return ReadFailed(t, handles, stream, error);
+    }
+    if (stream.Size() + static_cast<int64_t>(got) > cap) {
+      XLog::Error(kRoutine, "Answer larger than " + std::to_string(cap) + " bytes", 0, t.where);
+      return Failed(handles);
+    }
+    if (platform::GetTickCount() - start > total_ms) {
+      XLog::Error(kRoutine, "Answer slower than " + std::to_string(total_ms) + " ms", 0, t.where);
+      return Failed(handles);
     }
     if (got > 0 && !stream.Write(buffer, got)) {
       XLog::Error(kRoutine, "Stream write fail", 0, t.where);

@@ -1,6 +1,7 @@
 // The primary ("Indy") stack: XInternet::LoadInternetDataIndy. A failed
 // transfer is handed to the secondary stack, resuming from what the stream
 // holds, until the counters say the primary stack is to be given up.
+#include <algorithm>
 #include <string>
 
 #include "core/log_engine.h"
@@ -11,6 +12,7 @@
 #include "net/package_path.h"
 #include "net/proxy_settings.h"
 #include "net/service_hosts.h"
+#include "net/transfer_limits.h"
 #include "net/transport_state.h"
 
 namespace tav {
@@ -41,6 +43,14 @@ void ConfigureClient(IndyHttpClient& client,
   }
   if (state.indy_timeouts_mode) {
     client.read_timeout_ms = client.connect_timeout_ms = state.request_timeout_ms;
+  } else {
+    // The caller's time-out bounds the first attempts too: the system's
+    // longer waits, three times over before the mode switches on, kept a
+    // silent server for minutes.
+    const SystemTimeouts system = GetSystemTimeouts();
+    const int32_t request = state.request_timeout_ms;
+    client.read_timeout_ms = std::min(system.read_ms, request);
+    client.connect_timeout_ms = std::min(system.connect_ms, request);
   }
   client.max_redirects = 10;
   client.agent = agent;
@@ -82,6 +92,11 @@ void SetKeepDownloading(IndyHttpClient& client, TransferStream& stream) {
   }
   client.range_from = -1;
   client.resume_offset = 0;
+  // A start from byte 0 replaces what the stream held: left in place, the
+  // tail of a longer earlier file would fail the size check on every later
+  // attempt.
+  if (size > 0 && !stream.Clear())
+    XLog::Error("XInternet.LoadInternetDataIndy.SetKeepDownloading", "Truncate fail");
   stream.SetPosition(0);
 }
 
@@ -190,8 +205,13 @@ bool XInternet::LoadInternetDataIndy(std::string_view agent,
   // A request line cannot carry a space; package names sometimes do.
   const std::string url =
       (https ? "https://" : "http://") + std::string(host) + ReplaceAll(path, " ", "%20");
-  if (IsPackagePath(path))
+  const bool package = IsPackagePath(path);
+  if (package)
     AskExpectedSize(client, url);
+  if (client.expected_size > 0)
+    stream.told_size = client.expected_size;
+  client.max_body_bytes = TransferByteCap(client.expected_size, package);
+  client.total_timeout_ms = TransferTotalMs(client.expected_size, package);
   SetKeepDownloading(client, stream);
   const IndyResult error = GetDocument(client, url, stream);
   bool success = false;

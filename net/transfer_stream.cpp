@@ -20,6 +20,12 @@ bool MemoryStream::Write(const char* data, size_t size) {
   return true;
 }
 
+bool MemoryStream::Clear() {
+  data_.clear();
+  position_ = 0;
+  return true;
+}
+
 bool FileStream::Open(std::string_view path, int32_t* error) {
   size_ = position_ = 0;
   if (!file_.Open(path, platform::File::kRead | platform::File::kWrite, platform::File::kShareRead,
@@ -48,6 +54,13 @@ bool FileStream::Write(const char* data, size_t size) {
     return false;
   position_ += static_cast<int64_t>(size);
   size_ = std::max(size_, position_);
+  return true;
+}
+
+bool FileStream::Clear() {
+  if (!file_.Seek(0, platform::File::kBegin) || !file_.SetEndOfFile())
+    return false;
+  size_ = position_ = 0;
   return true;
 }
 

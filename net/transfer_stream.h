@@ -18,6 +18,14 @@ class TransferStream {
   virtual int64_t Position() const = 0;
   virtual bool SetPosition(int64_t position) = 0;
   virtual bool Write(const char* data, size_t size) = 0;
+  // Drops every byte: a transfer that starts again from byte 0 must not
+  // leave the tail of a longer earlier attempt behind its end.
+  virtual bool Clear() = 0;
+
+  // The size the service told for the whole document (a HEAD answer), 0
+  // when none did: a later attempt on the other stack caps its transfer
+  // there even when its own answer tells no length.
+  int64_t told_size = 0;
 };
 
 class MemoryStream : public TransferStream {
@@ -26,6 +34,7 @@ class MemoryStream : public TransferStream {
   int64_t Position() const override { return position_; }
   bool SetPosition(int64_t position) override;
   bool Write(const char* data, size_t size) override;
+  bool Clear() override;
   const std::string& data() const { return data_; }
 
  private:
@@ -45,6 +54,7 @@ class FileStream : public TransferStream {
   int64_t Position() const override { return position_; }
   bool SetPosition(int64_t position) override;
   bool Write(const char* data, size_t size) override;
+  bool Clear() override;
 
  private:
   platform::File file_;

@@ -140,6 +140,12 @@ bool HttpRequest::SetOptions() {
   curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(options_.connect_timeout_ms));
   curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  if (options_.low_speed_bytes_per_second > 0 && options_.low_speed_seconds > 0) {
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, options_.low_speed_bytes_per_second);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, options_.low_speed_seconds);
+  }
+  if (options_.total_timeout_ms > 0)
+    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout_ms));
   if (!options_.agent.empty())
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, options_.agent.c_str());
   if (options_.max_redirects > 0) {
@@ -243,6 +249,9 @@ void HttpRequest::Finish(CURLcode result) {
     return;
   if (sink_declined_) {
     Fail(HttpFailure::kCancelled, "cancelled");
+  } else if (result == CURLE_OPERATION_TIMEDOUT && connected_) {
+    // The low-speed or total limit, once connected: the answer was too slow.
+    Fail(HttpFailure::kReadTimeout, error_buffer_[0] ? error_buffer_ : "too slow");
   } else if (result != CURLE_OK) {
     Fail(FailureOf(result), error_buffer_[0] ? error_buffer_ : curl_easy_strerror(result));
   }
@@ -303,6 +312,12 @@ void HttpRequest::HeaderLine(std::string line) {
 
 size_t HttpRequest::Body(const char* data, size_t size) {
   last_activity_ms_ = NowMs();
+  body_bytes_ += static_cast<int64_t>(size);
+  if (options_.max_body_bytes >= 0 && body_bytes_ > options_.max_body_bytes) {
+    failure_ = HttpFailure::kTooLarge;
+    error_text_ = "the answer is larger than " + std::to_string(options_.max_body_bytes) + " bytes";
+    return 0;  // libcurl ends the transfer
+  }
   if (sink_) {
     if ((*sink_)(data, size))
       return size;

@@ -29,6 +29,7 @@ enum class HttpFailure {
   kConnectionReset,
   kSecure,
   kCancelled,  // the sink declined more data
+  kTooLarge,   // the body grew beyond max_body_bytes
   kOther,
 };
 
@@ -46,6 +47,14 @@ struct HttpFormFile {
   std::string content;
 };
 
+// A transfer slower than this many bytes a second over kLowSpeedSeconds is
+// given up: a 56 kbit/s modem still moves 7 KB a second, while a server that
+// trickles a byte a second (or sends its headers that way) would otherwise
+// hold a download open for ever, its read timeout restarting on every byte.
+inline constexpr long kLowSpeedBytesPerSecond = 512;
+// Long enough that a short stall of a slow link does not end a transfer.
+inline constexpr long kLowSpeedSeconds = 30;
+
 struct HttpRequestOptions {
   std::string url;
   std::string agent;
@@ -59,6 +68,12 @@ struct HttpRequestOptions {
   int32_t connect_timeout_ms = 21000;
   int32_t read_timeout_ms = 30000;
   long buffer_size = 16384;
+  // The whole request, headers and body, may take no longer (0: no limit).
+  int32_t total_timeout_ms = 0;
+  // The body may hold no more bytes (-1: no limit); more fails kTooLarge.
+  int64_t max_body_bytes = -1;
+  long low_speed_bytes_per_second = kLowSpeedBytesPerSecond;
+  long low_speed_seconds = kLowSpeedSeconds;
   const HttpFormFile* form_file = nullptr;  // kept alive by the caller until the request ends
 };
 
@@ -125,6 +140,7 @@ class HttpRequest {
   HttpFailure failure_ = HttpFailure::kNone;
   std::string error_text_;
   int64_t last_activity_ms_ = 0;
+  int64_t body_bytes_ = 0;
   std::string pending_;  // body received but not yet read
   size_t pending_offset_ = 0;
   const BodySink* sink_ = nullptr;

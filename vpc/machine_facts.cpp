@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/file_names.h"
 #include "platform/text.h"
 
 namespace tav::vpc {
@@ -17,6 +18,12 @@ template <typename T>
 T JsonNumber(const nlohmann::json& j, const char* key, T fallback) {
   auto it = j.find(key);
   return (it != j.end() && it->is_number()) ? it->get<T>() : fallback;
+}
+
+// "C:\..." : a drive letter, a colon and a backslash.
+bool IsFullDrivePath(const std::string& path) {
+  return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+         path[2] == '\\';
 }
 
 bool JsonBool(const nlohmann::json& j, const char* key, bool fallback) {
@@ -48,14 +55,19 @@ bool ParseMachineFacts(const nlohmann::json& profile, MachineFacts* f, std::stri
   f->ansi_code_page = JsonNumber<uint32_t>(os, "ansi_code_page", 1252);
   f->computer_name = JsonString(os, "computer_name", "TAVROLIN-PC");
   f->user_name = JsonString(os, "user_name", "User");
+  // The user's name becomes a folder name under the profiles folder.
+  if (!platform::IsSafeFileName(f->user_name)) {
+    *error = "the user name \"" + f->user_name + "\" is no file name (" +
+             platform::NameFaultText(platform::FileNameFault(f->user_name)) + ")";
+    return false;
+  }
   f->total_memory = JsonNumber<uint64_t>(os, "total_memory_mb", 8192) << 20;
   f->time_zone_bias = JsonNumber<int32_t>(os, "time_zone_bias", 0);
   f->is_admin = JsonBool(os, "admin", true);
   f->manufacturer = JsonString(os, "manufacturer", "");
   f->model = JsonString(os, "model", "");
   f->windows_dir = JsonString(os, "windows_dir", "C:\\Windows");
-  if (f->windows_dir.size() < 4 || !std::isalpha(static_cast<unsigned char>(f->windows_dir[0])) ||
-      f->windows_dir[1] != ':' || f->windows_dir[2] != '\\') {
+  if (f->windows_dir.size() < 4 || !IsFullDrivePath(f->windows_dir)) {
     *error = "the Windows folder must be a full path such as C:\\Windows";
     return false;
   }
@@ -64,6 +76,10 @@ bool ParseMachineFacts(const nlohmann::json& profile, MachineFacts* f, std::stri
   const bool xp = f->major < 6;
   const std::string profiles = xp ? drive + "\\Documents and Settings" : drive + "\\Users";
   f->profile_dir = JsonString(os, "profile_dir", profiles + "\\" + f->user_name);
+  if (!IsFullDrivePath(f->profile_dir)) {
+    *error = "the profile folder must be a full path such as C:\\Users\\User";
+    return false;
+  }
   f->app_data_dir = f->profile_dir + (xp ? "\\Application Data" : "\\AppData\\Roaming");
   f->local_app_data_dir =
       f->profile_dir + (xp ? "\\Local Settings\\Application Data" : "\\AppData\\Local");
@@ -76,6 +92,11 @@ bool ParseMachineFacts(const nlohmann::json& profile, MachineFacts* f, std::stri
       (f->is_64bit ? f->program_files_x86_dir : f->program_files_dir) + "\\Tavrolin";
   f->program_path = JsonString(profile.value("program", nlohmann::json::object()), "path",
                                product_folder + "\\Tavrolin.exe");
+  if (!IsFullDrivePath(f->program_path)) {
+    *error =
+        "the program path must be a full path such as C:\\Program Files\\Tavrolin\\Tavrolin.exe";
+    return false;
+  }
 
   const nlohmann::json locale = profile.value("locale", nlohmann::json::object());
   f->short_date = JsonString(locale, "short_date", "M/d/yyyy");

@@ -3,6 +3,7 @@
 #include "core/text_utils.h"
 #include "drivers/download_texts.h"
 #include "drivers/download_thread.h"
+#include "drivers/package_md5_check.h"
 #include "platform/file_system.h"
 
 namespace tav::cli {
@@ -20,7 +21,11 @@ CliDownloadRow::~CliDownloadRow() {
 }
 
 void CliDownloadRow::Start() {
-  if (platform::FileExists(TDownloadThread::TargetFile(package_.Key))) {
+  // A file already there is taken only when it passes the check a download
+  // would pass; a wrong one is deleted by the check and downloaded again.
+  const std::string target = TDownloadThread::TargetFile(package_.Key);
+  if (!target.empty() && platform::FileExists(target) &&
+      CheckPackageMd5(target, package_.Key, package_.Md5Hash) == Md5Check::kPassed) {
     already_there_ = true;
     outcome_ = RowOutcome::kDownloaded;
     Show("Downloaded (already in the download folder)");

@@ -4,6 +4,8 @@
 
 #include "app/tavrolin_cli/cli_session.h"
 #include "core/main_thread.h"
+#include "core/text_utils.h"
+#include "matching/driver_database.h"
 #include "net/database_updater.h"
 
 namespace tav::cli {
@@ -25,7 +27,7 @@ void DrawBar(int32_t position, int32_t total) {
 
 }  // namespace
 
-UpdateOutcome RunDatabaseUpdate() {
+UpdateOutcome RunDatabaseUpdate(std::string* failure) {
   // A command runs the step once: its updater is the run's.
   TDatabaseUpdater updater;
   bool exists = false;
@@ -50,14 +52,30 @@ UpdateOutcome RunDatabaseUpdate() {
   }
   MainThread::RunLoop([&] { return final_code >= 0; });
   WaitForUpdateThread(30000);
+  *failure = updater.LastFailure();
+  if (failure->empty())
+    *failure = "see the log";
   switch (final_code) {
     case kUpdateFinished:
-      return UpdateOutcome::kUpdated;
+      return updater.KeptPreviousDatabase() ? UpdateOutcome::kKeptPrevious
+                                            : UpdateOutcome::kUpdated;
     case kUpdateCancelled:
       return UpdateOutcome::kCancelled;
     default:
       return UpdateOutcome::kFailed;
   }
+}
+
+void PrintUpdateFailure(UpdateOutcome outcome, const std::string& failure) {
+  std::fprintf(stderr, "The driver database update failed: %s.\n", failure.c_str());
+  if (outcome != UpdateOutcome::kKeptPrevious)
+    return;
+  SqliteDatabase db;
+  std::string date;
+  if (db.Open(DefaultDatabasePath(), true, nullptr))
+    date = Trim(ReadDatabaseSetting(db, "date"));
+  std::fprintf(stderr, "The driver database of %s stays in use.\n",
+               date.empty() ? "an unknown date" : date.c_str());
 }
 
 }  // namespace tav::cli

@@ -9,9 +9,28 @@
 #include "app/tavrolin_cli/outdated_table.h"
 #include "core/main_thread.h"
 #include "core/text_utils.h"
+#include "matching/driver_database.h"
 #include "matching/generate_job.h"
+#include "platform/file_system.h"
 
 namespace tav::cli {
+
+namespace {
+
+// The exit code of a scan that ended on the previous database because the
+// update failed: not 0, so that a script sees the results may be stale.
+constexpr int kExitScannedWithOldDatabase = 3;
+
+std::string ScanFailureText() {
+  const std::string database = DefaultDatabasePath();
+  if (!platform::FileExists(database))
+    return "there is no driver database";
+  if (!DatabaseIsReadable(database, "tavrolin-cli scan"))
+    return "the driver database " + database + " cannot be read";
+  return "the device list could not be made";
+}
+
+}  // namespace
 
 int RunScanCommand(const Arguments& args) {
   int min_seconds = 0;
@@ -28,11 +47,19 @@ int RunScanCommand(const Arguments& args) {
   }
   CliSession session;
   // As the result list does: the database first, when the updater says so.
-  switch (RunDatabaseUpdate()) {
+  std::string failure;
+  const UpdateOutcome update = RunDatabaseUpdate(&failure);
+  switch (update) {
     case UpdateOutcome::kImpossible:
-    case UpdateOutcome::kFailed:
       std::fprintf(stderr, "Update impossible!\nSee the log: %s\n", session.LogPath().c_str());
       return 1;
+    case UpdateOutcome::kFailed:
+      PrintUpdateFailure(update, failure);
+      std::fprintf(stderr, "Update impossible!\nSee the log: %s\n", session.LogPath().c_str());
+      return 1;
+    case UpdateOutcome::kKeptPrevious:
+      PrintUpdateFailure(update, failure);
+      break;
     case UpdateOutcome::kCancelled:
       std::printf("Update cancelled.\n");
       return 130;
@@ -62,15 +89,14 @@ int RunScanCommand(const Arguments& args) {
     case kScanEnded:
       std::printf("Scan finished: %d outdated driver(s).\n", found);
       PrintOutdatedDrivers();
-      return 0;
+      // The scan used an older database than the service has.
+      return update == UpdateOutcome::kKeptPrevious ? kExitScannedWithOldDatabase : 0;
     case kScanCancelled:
       std::printf("Scan cancelled: %d outdated driver(s) found so far.\n", found);
       PrintOutdatedDrivers();
       return 130;
     default:
-      std::fprintf(stderr,
-                   "The scan failed: no driver database, or the device list could not be made.\n"
-                   "See the log: %s\n",
+      std::fprintf(stderr, "The scan failed: %s.\nSee the log: %s\n", ScanFailureText().c_str(),
                    session.LogPath().c_str());
       return 1;
   }

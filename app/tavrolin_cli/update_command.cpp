@@ -13,7 +13,9 @@ int RunUpdateCommand(const Arguments& args) {
     return 2;
   }
   CliSession session;
-  switch (RunDatabaseUpdate()) {
+  std::string failure;
+  const UpdateOutcome outcome = RunDatabaseUpdate(&failure);
+  switch (outcome) {
     case UpdateOutcome::kNotNeeded:
       std::printf("The driver database is up to date.\n");
       return 0;
@@ -27,7 +29,9 @@ int RunUpdateCommand(const Arguments& args) {
       std::fprintf(stderr, "Update impossible!\nSee the log: %s\n", session.LogPath().c_str());
       return 1;
     case UpdateOutcome::kFailed:
-      std::fprintf(stderr, "The update failed.\nSee the log: %s\n", session.LogPath().c_str());
+    case UpdateOutcome::kKeptPrevious:
+      PrintUpdateFailure(outcome, failure);
+      std::fprintf(stderr, "See the log: %s\n", session.LogPath().c_str());
       return 1;
   }
   return 1;

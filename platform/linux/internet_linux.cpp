@@ -110,6 +110,7 @@ int32_t ErrorOf(HttpFailure failure) {
       return ie::kSecureFailure;
     case HttpFailure::kCancelled:
       return ie::kOperationCancelled;
+    case HttpFailure::kTooLarge:
     case HttpFailure::kOther:
       break;
   }

@@ -119,7 +119,11 @@ TEST(BackupNamesTest, ABackupNameMustBeTheNameOfOneFolder) {
       {"Überblick", true},
       {"a.b", true},
       {"CONSOLE", true},
-      {"COM0", true},
+      {"COM0", false},  // reserved like COM1
+      {"NUL .txt", false},
+      {"a\xEF\xBC\x8F"
+       "b",
+       false},  // fullwidth "/" becomes "/" in the ANSI code page
       {"a/b", false},
       {"a\\b", false},
       {"a:b", false},
@@ -163,6 +167,8 @@ TEST(BackupNamesTest, ADriverFolderIsNamedAfterItsDevice) {
       {"..", "_"},
       {"", "_"},
       {"CON", "CON_"},
+      {"nul.txt", "nul_.txt"},
+      {"NUL .txt", "NUL _.txt"},
   };
   for (const auto& c : kCases)
     EXPECT_EQ(DriverFolderName(c.caption), c.folder) << "\"" << c.caption << "\"";
@@ -176,7 +182,8 @@ TEST(BackupNamesTest, StoredNamesStayBelowTheirFolder) {
       {"Backup", true}, {"PS/2 Mouse", true}, {"a..b", true},    {".hidden", true},
       {"", false},      {"..", false},        {"...", false},    {". .", false},
       {"..\\x", false}, {"a\\..\\b", false},  {"a/../b", false}, {"C:\\x", false},
-      {"C:x", false},   {"\\x", false},       {"/x", false},
+      {"C:x", false},   {"\\x", false},       {"/x", false},     {"a/.. /b", false},
+      {"a/NUL", false}, {"a:b", false},
   };
   for (const auto& c : kCases)
     EXPECT_EQ(IsSafeStoredName(c.name), c.safe) << "\"" << c.name << "\"";

@@ -348,6 +348,14 @@ TEST_F(ArchiveTest, UnsafeItemsAreRefusedBeforeAnythingIsWritten) {
       {"zip", {"link", "", AE_IFLNK, "../../Windows"}, "C:\\Out\\Pack\\link", "link"},
       {"7z", {"../x.txt", "bad"}, "C:\\Out\\x.txt", "../x.txt"},
       {"7z", {"link", "", AE_IFLNK, "/etc"}, "C:\\Out\\Pack\\link", "link"},
+      // Names that Windows' own normalisation turns into a climb or a device.
+      {"zip", {".../.../.../x.txt", "bad"}, "C:\\x.txt", ".../.../.../x.txt"},
+      {"7z", {".../.../.../x.txt", "bad"}, "C:\\x.txt", ".../.../.../x.txt"},
+      {"zip", {"..../x.txt", "bad"}, "C:\\Out\\x.txt", "..../x.txt"},
+      {"zip", {".. /x.txt", "bad"}, "C:\\Out\\x.txt", ".. /x.txt"},
+      {"zip", {"... ./x.txt", "bad"}, "C:\\Out\\x.txt", "... ./x.txt"},
+      {"zip", {"sub/NUL.txt", "bad"}, "C:\\Out\\Pack\\sub\\NUL.txt", "sub/NUL.txt"},
+      {"zip", {"good.txt:stream", "bad"}, "C:\\Out\\Pack\\good.txt:stream", "good.txt:stream"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.format + " " + row.item.name);
@@ -364,6 +372,97 @@ TEST_F(ArchiveTest, UnsafeItemsAreRefusedBeforeAnythingIsWritten) {
     platform::ShellDeleteTree(archive);
   }
   EXPECT_FALSE(fs::exists("/x.txt"));
+}
+
+// A zip of stored items written byte by byte, each declaring the
+// uncompressed size given (a hostile archive lies about it); the stored
+// bytes are the content.
+struct StoredItem {
+  std::string name;
+  std::string content;
+  uint32_t declared;
+};
+std::string StoredZip(const std::vector<StoredItem>& items) {
+  auto le = [](uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+      out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+  };
+  std::string zip, central;
+  for (const StoredItem& item : items) {
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(item.content.data()),
+                                    static_cast<uInt>(item.content.size())));
+    // version, flags, method 0 (stored), time, date, crc, sizes, name length
+    const std::string common = le(0, 2) + le(0, 2) + le(0, 2) + le(0, 2) + le(crc, 4) +
+                               le(item.content.size(), 4) + le(item.declared, 4) +
+                               le(item.name.size(), 2) + le(0, 2);
+    central += "PK\x01\x02" + le(20, 2) + le(10, 2) + common + le(0, 2) + le(0, 2) + le(0, 2) +
+               le(0, 4) + le(zip.size(), 4) + item.name;
+    zip += "PK\x03\x04" + le(10, 2) + common + item.name + item.content;
+  }
+  const size_t central_at = zip.size();
+  zip += central + "PK\x05\x06" + le(0, 2) + le(0, 2) + le(items.size(), 2) + le(items.size(), 2) +
+         le(central.size(), 4) + le(central_at, 4) + le(0, 2);
+  return zip;
+}
+
+TEST_F(ArchiveTest, AnArchiveBeyondItsLimitsIsRefusedAndLeavesNothing) {
+  // A bomb: zeros beyond the allowance pack into a small fraction of it.
+  const std::string zeros(kMinExpansionAllowance + 1, '\0');
+  std::string deep;
+  for (size_t i = 0; i < kMaxEntryDepth; ++i)
+    deep += "d/";
+  struct Row {
+    std::string label;
+    std::vector<Item> items;
+    std::string logged;
+  };
+  std::vector<Row> rows;
+  rows.push_back({"bomb", {{"good.txt", "good"}, {"zeros.bin", zeros}}, "beyond its limit"});
+  rows.push_back({"too deep", {{"good.txt", "good"}, {deep + "x.txt", "x"}}, "Unsafe entry"});
+  std::vector<Item> many;
+  for (uint64_t i = 0; i <= kMaxArchiveEntries; ++i)
+    many.push_back({"f" + std::to_string(i), "", AE_IFREG});
+  rows.push_back({"too many entries", many, "Too many entries"});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string archive = MakeArchive("limit.zip", "zip", row.items);
+    const size_t before = testing::ProgramMachine::CountLines(row.logged);
+    EXPECT_THROW(UnZipFile(archive, kDest, nullptr), std::runtime_error);
+    EXPECT_GT(testing::ProgramMachine::CountLines(row.logged), before);
+    EXPECT_FALSE(HostExists(Dest("good.txt")));
+    EXPECT_FALSE(HostExists(Dest("zeros.bin")));
+    EXPECT_FALSE(HostExists(Dest("d")));
+    platform::ShellDeleteTree(archive);
+  }
+  // Within the limits the same kinds of archive unpack.
+  const std::string archive = MakeArchive(
+      "fine.zip", "zip", {{"zeros.bin", std::string(1 << 20, '\0')}, {deep.substr(2) + "x", "x"}});
+  EXPECT_TRUE(UnZipFile(archive, kDest, nullptr, false, 0));
+}
+
+// An item that writes more than its header declares is cut short, and what
+// the extraction made is removed, also when dest holds the archive itself
+// (the updater unpacks "Drivers.7z" in the folder it lies in).
+TEST_F(ArchiveTest, AnItemLargerThanDeclaredFailsAndLeavesOnlyTheArchive) {
+  const std::string archive = machine_.pc().WriteFile(
+      std::string(kDownloads) + "lying.zip",
+      StoredZip({{"good.txt", "good", 4}, {"sub/big.bin", Noise(200000, 3), 4}}));
+  EXPECT_THROW(UnZipFile(archive, kDownloads, nullptr), std::runtime_error);
+  std::vector<platform::FindData> left;
+  platform::FindFiles(std::string(kDownloads) + "*", &left);
+  std::vector<std::string> names;
+  for (const platform::FindData& f : left) {
+    if (f.name != "." && f.name != "..")
+      names.push_back(f.name);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"lying.zip"});
+  EXPECT_GE(
+      testing::ProgramMachine::CountLines("MESS: Entry larger than declared: sub/big.bin PARAMS"),
+      1u)
+      << testing::ProgramMachine::AllLines();
 }
 
 TEST_F(ArchiveTest, LockedFileInTheWayIsMovedAsideAndReplaced) {
@@ -383,7 +482,10 @@ TEST_F(ArchiveTest, LockedFileInTheWayIsMovedAsideAndReplaced) {
 }
 
 TEST_F(ArchiveTest, FileThatCannotBeCreatedFailsTheExtraction) {
-  const std::string too_long(300, 'n');  // longer than a file name may be
+  // A name Windows would take that the drive's file system cannot store.
+  std::string too_long;
+  for (int i = 0; i < 200; ++i)
+    too_long += "\xC3\xA9";
   const std::string archive = MakeArchive("p.zip", "zip", {{too_long, "x"}});
   EXPECT_THROW(UnZipFile(archive, kDest, nullptr), std::runtime_error);
   // Both attempts try twice.

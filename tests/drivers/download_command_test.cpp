@@ -216,6 +216,14 @@ TEST_F(DownloadCommandTest, OnlyThePackagesNamedByKey) {
   const CliRun again = Cli({"download", "av.zip"});
   EXPECT_EQ(again.exit_code, 0) << again.out << again.err;
   EXPECT_THAT(again.out, HasSubstr("av.zip: Downloaded (already in the download folder)"));
+
+  // A file of the package's name with other bytes is no download of it.
+  pc_->WriteFile(Target("av.zip"), "damaged");
+  const CliRun damaged = Cli({"download", "av.zip"});
+  EXPECT_EQ(damaged.exit_code, 0) << damaged.out << damaged.err;
+  EXPECT_THAT(damaged.out, ::testing::Not(HasSubstr("already in the download folder")));
+  EXPECT_THAT(damaged.out, HasSubstr("av.zip: Downloaded\n"));
+  EXPECT_TRUE(SameBytes(ReadPcFile(Target("av.zip")), audio_));
 }
 
 TEST_F(DownloadCommandTest, AnUnknownKeyOrNoChoiceDownloadsNothing) {

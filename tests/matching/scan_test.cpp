@@ -3,6 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "core/core_params.h"
@@ -196,6 +202,34 @@ TEST_F(ScanTest, ANewerDriverIsOfferedWithEveryKey) {
   EXPECT_EQ(status.ReadString("Settings", "Present", ""), "1");
 }
 
+// A package name from the database names files in the download and work
+// folders: one that is no single safe file name is never offered, and the
+// next offer of the device wins instead.
+TEST_F(ScanTest, APackageNameThatLeavesItsFolderIsNeverOffered) {
+  const char* kNames[] = {
+      "109_../../../../../x.zip", "109_.../.../x.zip", "109_x.zip.", "109_CON", "109_x.zip:s",
+      "1/../../x_x.zip",          "109_\\.\\x.zip",    "109_"};
+  for (const char* name : kNames) {
+    SCOPED_TRACE(name);
+    Prepare(json::array({IntelCard()}),
+            {CardOffer("12.10.29.0", "2014-03-02", name),
+             CardOffer("12.10.28.0", "2014-03-01", "101_intel_lan.zip")});
+    Scan();
+    const TMemIniFile scan = Work("Scan.ini");
+    EXPECT_EQ(scan.ReadString("1", "FName", ""), "101_intel_lan.zip");
+    EXPECT_FALSE(scan.SectionExists("2"));
+    EXPECT_FALSE(platform::FileExists("C:\\x.zip.pre"));
+    EXPECT_FALSE(platform::FileExists("C:\\x.zip.status"));
+    XLog::Flush();
+    EXPECT_THAT(ReadLogFileLines(GetFolders().core_work + "program_error.log"),
+                Contains(HasSubstr("Unsafe package name refused")));
+    std::vector<platform::FindData> found;
+    platform::FindFiles(GetFolders().core_work + "*.pre", &found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "intel_lan.zip.pre");
+  }
+}
+
 TEST_F(ScanTest, OutcomesOfTheDecisions) {
   struct Row {
     const char* what;
@@ -312,6 +346,33 @@ TEST_F(ScanTest, WithoutADatabaseTheScanFails) {
               Contains(HasSubstr("GenerateDriverResult MESS: BasePath not found")));
 }
 
+// A database whose tables cannot be read fails the scan (code 4) instead of
+// every lookup failing quietly into "no outdated driver".
+TEST_F(ScanTest, AnUnreadableDatabaseFailsTheScan) {
+  const std::string kBroken[] = {std::string(), std::string(65536, '\0'), "junk"};
+  for (const std::string& broken : kBroken) {
+    SCOPED_TRACE(broken.size());
+    codes_.clear();
+    Prepare(json::array({IntelCard()}), {CardOffer("12.10.29.0", "2014-03-02")});
+    pc_->WriteFile(DefaultDatabasePath(), broken);
+    Scan();
+    EXPECT_EQ(codes_, (std::vector<int>{kScanFailed}));
+  }
+  // A database without the drivers table, its settings intact.
+  codes_.clear();
+  Prepare(json::array({IntelCard()}), {CardOffer("12.10.29.0", "2014-03-02")});
+  {
+    SqliteDatabase db;
+    ASSERT_TRUE(db.Open(DefaultDatabasePath(), false, nullptr));
+    ASSERT_TRUE(db.Execute("DROP TABLE drivers"));
+  }
+  Scan();
+  EXPECT_EQ(codes_, (std::vector<int>{kScanFailed}));
+  XLog::Flush();
+  EXPECT_THAT(ReadLogFileLines(GetFolders().core_work + "program_error.log"),
+              Contains(HasSubstr("Database cannot be read")));
+}
+
 TEST_F(ScanTest, AnEnglishFirstScanCollectsTheSnapshot) {
   json card = IntelCard();
   // The database's version and vendor, but dated three days later.
@@ -400,6 +461,71 @@ TEST_F(ScanTest, TheJobReportsThroughTheMainThread) {
   });
   EXPECT_TRUE(vetoed);
   EXPECT_FALSE(job.IsGenerateInProgress());
+}
+
+// The scan's first device report, in a child process: the previous scan's
+// files are there, the new ones not yet saved. The child tells its parent
+// through a pipe and waits there to be killed.
+[[noreturn]] void ScanUntilKilled(int to_parent) {
+  testing::StartProgramCore();
+  SnapshotCollector snapshot;
+  testing::MakeDriverDatabase(DefaultDatabasePath(), {CardOffer("12.10.29.0", "2014-03-02")},
+                              {{"date", "2015-10-01"}, {"plain", "0"}}, {{"8086", "INTEL"}});
+  auto scan = [&](bool stop_in_it) {
+    GenerateDevicesList("Devices.ini", [] { CreateBaseIndexes(); });
+    GenerateDriverResult(0, ScanPaths(), "", snapshot,
+                         [&](int code, const std::string&, bool*, int, int, int) {
+                           if (stop_in_it && code == kScanDevice) {
+                             const char line[] = "scanning\n";
+                             if (write(to_parent, line, sizeof line - 1) < 0)
+                               _exit(3);
+                             for (;;)
+                               pause();
+                           }
+                         },
+                         {});
+  };
+  scan(false);
+  const std::string work = GetFolders().core_work + "\n";
+  if (write(to_parent, work.data(), work.size()) < 0)
+    _exit(3);
+  scan(true);
+  _exit(2);
+}
+
+// Killed (kill -9) in the middle of a scan, the program leaves the last
+// scan's result files as they were: the new ones replace them in one rename
+// at the end, and nothing deletes them before.
+TEST(KilledScanTest, TheLastResultFilesStayWhole) {
+  testing::TempMachine pc(json{{"devices", json::array({IntelCard()})}});
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_ends[0]);
+    ScanUntilKilled(pipe_ends[1]);
+  }
+  close(pipe_ends[1]);
+  FILE* from_child = fdopen(pipe_ends[0], "r");
+  char line[4096];
+  ASSERT_NE(fgets(line, sizeof line, from_child), nullptr) << "the first scan did not end";
+  const std::string work = std::string(line, strlen(line) - 1);
+  std::map<std::string, std::string> before;
+  for (const char* name : {"Scan.ini", "DevicesPlus.ini", "Devices.ini"})
+    before[name] = pc.ReadFile(work + name);
+  ASSERT_FALSE(before["Scan.ini"].empty());
+  ASSERT_FALSE(before["DevicesPlus.ini"].empty());
+  ASSERT_NE(fgets(line, sizeof line, from_child), nullptr) << "the second scan did not report";
+  EXPECT_STREQ(line, "scanning\n");
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  fclose(from_child);
+  EXPECT_EQ(pc.ReadFile(work + "Scan.ini"), before["Scan.ini"]);
+  EXPECT_EQ(pc.ReadFile(work + "DevicesPlus.ini"), before["DevicesPlus.ini"]);
+  EXPECT_FALSE(pc.ReadFile(work + "Devices.ini").empty());
 }
 
 }  // namespace

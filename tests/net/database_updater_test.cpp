@@ -236,6 +236,40 @@ TEST_F(UpdaterTest, AnAnswerWithoutTheMarkerIsRefused) {
   EXPECT_EQ(DatabaseDate(), DaysAgo(40));
 }
 
+// An update killed mid-way leaves the database only as ".prev": the next
+// start puts it back before reading it, and asks the service nothing more
+// than the database's own date calls for.
+TEST_F(UpdaterTest, ADatabaseLeftAsPrevByAKilledUpdateIsPutBackFirst) {
+  LocalDatabase(DaysAgo(3));
+  ASSERT_TRUE(platform::MoveFile(DefaultDatabasePath(), DefaultDatabasePath() + ".prev", false));
+  bool started = true, exists = false;
+  Update(&started, &exists);
+  EXPECT_FALSE(started);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(DatabaseDate(), DaysAgo(3));
+  EXPECT_FALSE(platform::FileExists(DefaultDatabasePath() + ".prev"));
+  EXPECT_THAT(Log(), Contains(HasSubstr("Previous database restored: ")));
+  EXPECT_EQ(SettledRequests("/rpc/getdatabasecxw"), 0);
+}
+
+// A ".prev" that is no readable database is never put back, neither at the
+// start nor after a failed update.
+TEST_F(UpdaterTest, ABrokenPrevIsNeverPutBack) {
+  for (const std::string& broken : {std::string(), std::string(8192, '\0'), std::string("junk")}) {
+    pc_.WriteFile(DefaultDatabasePath() + ".prev", broken);
+    ASSERT_TRUE(
+        service_->SetFaults({{"rules", {{{"path", "/rpc/getdatabasecxw"}, {"status", 404}}}}}));
+    updater_ = std::make_unique<TDatabaseUpdater>();
+    bool started = false, exists = true;
+    const std::vector<int> codes = Update(&started, &exists);
+    EXPECT_FALSE(exists);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(codes.back(), kUpdateFailed);
+    EXPECT_FALSE(platform::FileExists(DefaultDatabasePath()));
+  }
+  EXPECT_THAT(Log(), Contains(HasSubstr("Previous database not restored")));
+}
+
 TEST_F(UpdaterTest, AFirstUpdateThatFailsOrIsCancelled) {
   ServeDatabase(DaysAgo(1));
   ASSERT_TRUE(service_->SetFaults(

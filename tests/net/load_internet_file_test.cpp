@@ -129,6 +129,21 @@ TEST_F(LoadInternetFileTest, APartialFileOlderThanTwoDaysIsStartedAfresh) {
   }
 }
 
+// A partial file longer than the package the service now serves cannot be
+// resumed: the download starts from byte 0 and the file is cut to what it
+// receives, on either stack, so the next size check can pass.
+TEST_F(LoadInternetFileTest, APartialFileLongerThanThePackageIsStartedAfreshAndCut) {
+  for (const bool secondary : {false, true}) {
+    SCOPED_TRACE(secondary ? "WinINet" : "Indy");
+    Transport().indy_enabled = !secondary;
+    pc_->WriteFile(Partial(), std::string(kSize + 5000, 'x'));
+    ASSERT_TRUE(Load()) << LogText();
+    EXPECT_TRUE(SameBytes(ReadPcFile(target_), bytes_));
+    EXPECT_FALSE(PcFileExists(Partial()));
+    platform::DeleteFile(target_);
+  }
+}
+
 TEST_F(LoadInternetFileTest, WithoutContentLengthAnyBodyIsSuccess) {
   Faults({{{"path", kPackagePath}, {"no_content_length", true}}});
   ASSERT_TRUE(Load()) << LogText();

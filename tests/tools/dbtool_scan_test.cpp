@@ -78,7 +78,9 @@ void ScanAndCompare(const std::string& profile_path) {
   WriteHost(pc.Host(work + (is_64bit ? "Drivers64.db" : "Drivers32.db")), ReadHost(db));
 
   const testing::ProgramResult scan = testing::RunProgram("tavrolin-cli", {"scan"}, pc.root());
-  ASSERT_EQ(scan.exit_code, 0) << scan.out << scan.err;
+  // The update the small sample database calls for cannot reach the closed
+  // port: the scan runs on the installed database and says so.
+  ASSERT_EQ(scan.exit_code, 3) << scan.out << scan.err;
   const std::map<std::string, ScanOutcome> outcomes = ReadOutcomes(work);
   int checked = 0;
   for (const auto& [device, e] : expected["devices"].items()) {

@@ -30,6 +30,12 @@ TEST(VirtualPcTest, ABadProfileIsRefusedAndLeavesNothingBehind) {
       {"bad drive letter", R"({"drives": [{"letter": "CD"}]})", "drive letter"},
       {"Windows on a missing drive", R"({"os": {"windows_dir": "E:\\Windows"}})", "E:\\Windows"},
       {"Windows folder not a path", R"({"os": {"windows_dir": "Windows"}})", "Windows folder"},
+      {"user name that climbs", R"({"os": {"user_name": "../../.."}})", "user name"},
+      {"user name with dots Windows drops", R"({"os": {"user_name": "..."}})", "user name"},
+      {"user name that is a device", R"({"os": {"user_name": "NUL"}})", "user name"},
+      {"user name with a separator", R"({"os": {"user_name": "a\\b"}})", "user name"},
+      {"profile folder not a path", R"({"os": {"profile_dir": "../../x"}})", "profile folder"},
+      {"program path not a path", R"({"program": {"path": "../x.exe"}})", "program path"},
       {"uptime of the wrong type", R"({"os": {"uptime_seconds": "long"}})", "wrong type"},
       {"registry list of the wrong type", R"({"registry": {"key": 1}})", "registry"},
       {"registry value of the wrong type",
@@ -44,7 +50,21 @@ TEST(VirtualPcTest, ABadProfileIsRefusedAndLeavesNothingBehind) {
     EXPECT_FALSE(VirtualPc::Create(root, c.profile, &error));
     EXPECT_THAT(error, HasSubstr(c.reason));
     EXPECT_FALSE(fs::exists(root));
+    EXPECT_TRUE(fs::is_empty(folder.path())) << "nothing made beside the PC's folder";
   }
+}
+
+// Paths of a profile climb no higher than their drive's root, as on Windows.
+TEST(VirtualPcTest, AProfilePathThatClimbsStaysOnItsDrive) {
+  testing::TempFolder folder;
+  const std::string root = folder.path() + "/pc";
+  nlohmann::json profile = nlohmann::json::parse(VirtualPc::DefaultProfile());
+  profile["os"]["profile_dir"] = "C:\\..\\..\\..\\..\\Users\\Alex";
+  std::string error;
+  ASSERT_TRUE(VirtualPc::Create(root, profile.dump(), &error)) << error;
+  EXPECT_TRUE(fs::is_directory(root + "/drives/C/Users/Alex/AppData/Roaming"));
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    EXPECT_EQ(entry.path().filename(), "pc");
 }
 
 TEST(VirtualPcTest, AFolderThatIsNotEmptyIsNotTaken) {

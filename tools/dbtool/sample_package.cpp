@@ -8,9 +8,17 @@ namespace tav::dbtool {
 
 namespace {
 
-// A text as an INF string value: in double quotes, its quotes doubled.
+// A text as an INF string value: in double quotes (so that ";" starts no
+// comment and a trailing "\" continues no line), its quotes doubled.
 std::string Quoted(const std::string& text) {
   return "\"" + ReplaceAll(text, "\"", "\"\"") + "\"";
+}
+
+// A field written bare when INF syntax lets it stand so, else quoted.
+std::string Field(const std::string& text) {
+  const bool bare = !text.empty() && text.find_first_of(";\"%,=") == std::string::npos &&
+                    text.back() != '\\' && text.front() != ' ' && text.back() != ' ';
+  return bare ? text : Quoted(text);
 }
 
 // "2014-03-21" as DriverVer writes it: "03/21/2014".
@@ -54,7 +62,7 @@ std::string ManufacturerLines(const SampleInf& inf, std::string* strings) {
       for (size_t i = 0; i < maker.models[k].ids.size(); ++i) {
         // Long lines go on with a continuation, as vendors write them.
         models += i == 1 ? ", \\\r\n    " : ", ";
-        models += maker.models[k].ids[i];
+        models += Field(maker.models[k].ids[i]);
       }
       models += "\r\n";
       *strings += device + " = " + Quoted(maker.models[k].description) + "\r\n";
@@ -76,7 +84,7 @@ std::string InfText(const SampleInf& inf) {
                      "[Version]\r\n"
                      "Signature   = \"$Windows NT$\"\r\n"
                      "Class       = " +
-                     inf.class_name +
+                     Field(inf.class_name) +
                      "\r\n"
                      "ClassGuid   = " +
                      inf.class_guid +

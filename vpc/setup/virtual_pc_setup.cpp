@@ -8,6 +8,7 @@
 
 #include "platform/text.h"
 #include "vpc/devices/device_tree.h"
+#include "vpc/files/path_map.h"
 #include "vpc/machine_transaction.h"
 #include "vpc/registry/registry_json.h"
 #include "vpc/registry/registry_store.h"
@@ -24,13 +25,16 @@ namespace {
 
 // Host folder of a Windows path on the new machine (no case matching needed:
 // everything is created here with the case written below).
+// The host path of a Windows path, normalised as Windows does it first, so
+// that ".." in a profile's path stops at the drive's root as on Windows.
 fs::path HostOf(const VirtualPc& pc, const std::string& windows_path) {
-  std::string rest = windows_path.size() > 3 ? windows_path.substr(3) : "";
+  const std::string full = FullWindowsPath(windows_path);
+  std::string rest = full.size() > 3 ? full.substr(3) : "";
   for (char& c : rest) {
     if (c == '\\')
       c = '/';
   }
-  return fs::path(pc.DriveRoot(windows_path[0])) / rest;
+  return fs::path(pc.DriveRoot(full.empty() ? windows_path[0] : full[0])) / rest;
 }
 
 bool WriteFile(const fs::path& path, const std::string& content, std::string* error) {
