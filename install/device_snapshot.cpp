@@ -73,15 +73,20 @@ void ReadFromDriverKey(TDevice* d) {
 bool FindWithRetry(const platform::DeviceInfoSet& set, const TDevice& d, FoundDevice* found) {
   if (FindDevice(set, d.enum_key, found))
     return true;
-  XLog::Log("GetCurrentSnapshot", "GetCurrentSnapshot.FindDevice fail: " + d.name + " | " + d.enum_key);
+  XLog::Log("GetCurrentSnapshot",
+            "GetCurrentSnapshot.FindDevice fail: " + d.name + " | " + d.enum_key);
   platform::Sleep(1000);
   if (FindDevice(set, d.enum_key, found))
     return true;
-  XLog::Error("GetCurrentSnapshot", "GetCurrentSnapshot.FindDevice fail: " + d.name + " | " + d.enum_key);
+  XLog::Error("GetCurrentSnapshot",
+              "GetCurrentSnapshot.FindDevice fail: " + d.name + " | " + d.enum_key);
   return false;
 }
 
-void ReadCurrent(platform::DeviceInfoSet& set, const FoundDevice& found, TDevice* d, bool with_files,
+void ReadCurrent(platform::DeviceInfoSet& set,
+                 const FoundDevice& found,
+                 TDevice* d,
+                 bool with_files,
                  bool quiet) {
   TMemIniFile temp(TempIniPath());
   temp.Clear();
@@ -124,8 +129,8 @@ void ReadCurrent(platform::DeviceInfoSet& set, const FoundDevice& found, TDevice
   d->need_restart = temp.ReadBool(section, "NeedRestart", false);
   d->found = true;
   if (!quiet) {
-    XLog::Log("GetCurrentSnapshot", "Found: " + d->name + " " + d->version_hash.current + " " +
-                                        d->date_hash.current);
+    XLog::Log("GetCurrentSnapshot",
+              "Found: " + d->name + " " + d->version_hash.current + " " + d->date_hash.current);
   }
   if (with_files)
     UpdateFiles(d, true, false);
@@ -144,12 +149,16 @@ const Comparison kHashComparisons[] = {
     {"Manufacturer ", "Manufacturer", &TDevice::manufacturer_hash},
 };
 
-bool Detect(TDevice* d, const char* word, const char* logged, const std::string& a, const std::string& b) {
+bool Detect(TDevice* d,
+            const char* word,
+            const char* logged,
+            const std::string& a,
+            const std::string& b) {
   if (a == b)
     return false;
   d->detected_update += word;
-  XLog::Log("IsAnyDeviceUpdated", "IsAnyDeviceUpdated: detected by " + std::string(logged) + " at " +
-                                      d->name + ": " + a + " vs " + b);
+  XLog::Log("IsAnyDeviceUpdated", "IsAnyDeviceUpdated: detected by " + std::string(logged) +
+                                      " at " + d->name + ": " + a + " vs " + b);
   return true;
 }
 
@@ -251,7 +260,8 @@ TDeviceList CollectDevices(std::string_view package_name, CollectFlags* flags) {
     LogChange("FilesHash", d->files_hash.initial, d->files_hash.current, &changed);
     LogChange("InstallHash", DateText(d->install_initial), DateText(d->install_current), &changed);
   }
-  XLog::Log("CollectDevices", "CollectDevices: Found " + std::to_string(devices.size()) + " devices");
+  XLog::Log("CollectDevices",
+            "CollectDevices: Found " + std::to_string(devices.size()) + " devices");
   return devices;
 }
 
@@ -281,7 +291,8 @@ bool DeviceUpdated(TDevice* d, bool with_files) {
   bool any = false;
   for (const Comparison& c : kHashComparisons)
     any |= Detect(d, c.word, c.logged, (d->*c.pair).initial, (d->*c.pair).current);
-  any |= Detect(d, "Install ", "Install", DateText(d->install_initial), DateText(d->install_current));
+  any |=
+      Detect(d, "Install ", "Install", DateText(d->install_initial), DateText(d->install_current));
   any |= Detect(d, "InfPath ", "InfPath", d->inf_path.initial, d->inf_path.current);
   any |= Detect(d, "InfSection ", "InfSection", d->inf_section.initial, d->inf_section.current);
   if (with_files)
@@ -304,7 +315,9 @@ bool IsAnyDeviceUpdated(TDeviceList& devices) {
 std::vector<std::string> DumpDevice(const TDevice& d, std::string_view suffix) {
   const TFormatSettings fs = UserFormatSettings();
   std::vector<std::string> lines = {"[" + d.device_section + "-" + std::string(suffix) + "]"};
-  auto add = [&](const char* key, const std::string& value) { lines.push_back(key + ("=" + value)); };
+  auto add = [&](const char* key, const std::string& value) {
+    lines.push_back(key + ("=" + value));
+  };
   add("Name", d.name);
   add("DriverHash", d.driver_hash);
   add("BaseDate", d.base_date);

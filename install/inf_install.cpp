@@ -43,7 +43,8 @@ bool RunCompanion(const std::string& parameters, CompanionRecord* record, bool* 
   int32_t error = 0;
   *mapped = block.Create(kCompanionRecordName, kCompanionRecordSize, &step, &error);
   if (!*mapped)
-    XLog::Error("InstallInfDriver", step == 1 ? "CreateFileMapping fail" : "MapViewOfFile fail", error);
+    XLog::Error("InstallInfDriver", step == 1 ? "CreateFileMapping fail" : "MapViewOfFile fail",
+                error);
   const std::string command = "\"" + GetFolders().program + "stub64.exe\" " + parameters;
   bool closed = true;
   uint32_t duration = 0;
@@ -59,13 +60,15 @@ void Method1(std::string_view hwid, std::string_view inf, bool* need_reboot, boo
     CompanionRecord record;
     bool mapped = false;
     if (!RunCompanion(CompanionInstallCommand(hwid, inf), &record, &mapped))
-      XLog::Error("InstallInfDriver", "UpdateDriverForPlugAndPlayDevices x64 fail", 0, std::string(inf));
+      XLog::Error("InstallInfDriver", "UpdateDriverForPlugAndPlayDevices x64 fail", 0,
+                  std::string(inf));
     if (mapped && record.code != 0) {
       XLog::Error("InstallInfDriver", "UpdateDriverForPlugAndPlayDevices x64 fail",
                   static_cast<int32_t>(record.code), "Stub64 error");
     }
     if (mapped && !record.message.empty())
-      XLog::Log("InstallInfDriver", "UpdateDriverForPlugAndPlayDevices x64 message: " + record.message);
+      XLog::Log("InstallInfDriver",
+                "UpdateDriverForPlugAndPlayDevices x64 message: " + record.message);
     return;
   }
   XLog::Log("InstallInfDriver", "Trying UpdateDriverForPlugAndPlayDevices x86");
@@ -131,7 +134,8 @@ bool Method2(std::string_view inf) {
   }
   std::string actual;
   if (!handle.ActualSectionToInstall("DefaultInstall", &actual, &error)) {
-    XLog::Error("InstallInfDriver", "SetupDiGetActualSectionToInstall fail", error, std::string(inf));
+    XLog::Error("InstallInfDriver", "SetupDiGetActualSectionToInstall fail", error,
+                std::string(inf));
     return false;
   }
   platform::InstallHinfSection("DefaultInstall 128 \"" + std::string(inf) + "\"");
@@ -246,7 +250,8 @@ void InstallInfDriver(std::string_view hardware_id,
   if (GetOsCode() >= 6 && TMemIniFile(std::string(inf_path)).SectionExists("Manufacturer")) {
     Method3(inf_path, need_reboot, &ran, &logo_mismatch);
     if (IsAnyDeviceUpdated(devices)) {
-      XLog::Log("InstallInfDriver", "DiInstallDriver success, RebootRequired=" + Flag(*need_reboot));
+      XLog::Log("InstallInfDriver",
+                "DiInstallDriver success, RebootRequired=" + Flag(*need_reboot));
       return;
     }
     XLog::Log("InstallInfDriver", "DiInstallDriver nothing changed");
@@ -267,8 +272,8 @@ void InstallInfDriver(std::string_view hardware_id,
       XLog::Log("InstallInfDriver", "RunSetupCommand success, for " + std::string(inf_path));
       return;
     }
-    XLog::Error("InstallInfDriver", "RunSetupCommand success but nothing changed, for " +
-                                        std::string(inf_path));
+    XLog::Error("InstallInfDriver",
+                "RunSetupCommand success but nothing changed, for " + std::string(inf_path));
   }
   if (logo_mismatch)
     XLog::Log("InstallInfDriver", "IncompatibleWindowsLogoError");

@@ -57,7 +57,8 @@ struct TInstallThread {
 
   void Execute() {
     try {
-      InstallDriverLL(package, [this](uint8_t code, uint64_t t, uint64_t d) { return Report(code, t, d); });
+      InstallDriverLL(package,
+                      [this](uint8_t code, uint64_t t, uint64_t d) { return Report(code, t, d); });
     } catch (const std::exception& e) {
       if (!IsStopping())
         XLog::Error("TInstallThread.Execute", "Common error", 0, e.what());
@@ -78,7 +79,9 @@ void DeleteNamed(const std::string& path) {
 
 }  // namespace
 
-void InstallDriver(std::string_view package_path, const TInstallCallback& callback, void* user_data) {
+void InstallDriver(std::string_view package_path,
+                   const TInstallCallback& callback,
+                   void* user_data) {
   if (IsInstallInProgress()) {
     XLog::Error("InstallDriver", "IsInstallInProgressVar");
     return;
@@ -98,8 +101,8 @@ void InstallDriver(std::string_view package_path, const TInstallCallback& callba
   thread->user_data = user_data;
   SetInstallInProgress(true);
   std::string error;
-  const WorkerHandle worker =
-      StartWorker("TInstallThread", [thread](const StopToken&) { thread->Execute(); }, &error);
+  const WorkerHandle worker = StartWorker(
+      "TInstallThread", [thread](const StopToken&) { thread->Execute(); }, &error);
   if (!worker) {
     XLog::Error("InstallDriver", "CreateThread fail", 0, error);
     SetInstallInProgress(false);

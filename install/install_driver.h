@@ -10,7 +10,9 @@
 namespace tav {
 
 // Main thread. Reports status 0 itself, then starts the install thread.
-void InstallDriver(std::string_view package_path, const TInstallCallback& callback, void* user_data);
+void InstallDriver(std::string_view package_path,
+                   const TInstallCallback& callback,
+                   void* user_data);
 
 // Main thread, when Windows ends the session: every wait of the running
 // installation ends; waits at most 10 s for it to finish.

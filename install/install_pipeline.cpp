@@ -89,8 +89,7 @@ std::string FreeExtractionFolder(const std::string& package) {
   std::string folder = ExtractionFolder(package);
   if (!platform::DirectoryExists(folder) || XFile::DeleteFolder(folder))
     return folder;
-  XLog::Log(kRoutine, "DeleteFolder fail Path=" + folder + " Error: " +
-                          SysErrorMessage(0));
+  XLog::Log(kRoutine, "DeleteFolder fail Path=" + folder + " Error: " + SysErrorMessage(0));
   const std::string base = folder;
   while (platform::DirectoryExists(folder))
     folder = base + std::to_string(platform::GetTickCount());
@@ -161,8 +160,8 @@ bool RunInstallers(Run& run) {
 bool InstallArchive(Run& run) {
   if (run.Report(isExtracting, 100, 0, "isExtracting: Cancelled"))
     return false;
-  run.folder = FreeExtractionFolder(run.package);
-  const std::string archive = GetFolders().download + run.package;
+  run.folder = FreeExtractionFolder(run.key);
+  const std::string archive = GetFolders().download + run.key;
   if (!UnZipFile(archive, run.folder, ExtractionProgress(run))) {
     XLog::Error(kRoutine, "UnZipFile fail", 0, archive + " to " + run.folder);
     DeleteExtraction(run);
@@ -211,7 +210,7 @@ bool Check(Run& run) {
 
 // The installation itself, up to finalizing.
 void Install(Run& run) {
-  const std::string archive = GetFolders().download + run.package;
+  const std::string archive = GetFolders().download + run.key;
   if (!platform::FileExists(archive)) {
     XLog::Error(kRoutine, "file not found: " + archive);
     run.cancel = true;
@@ -229,7 +228,7 @@ void Install(Run& run) {
       return;
     CreateRestorePoint();
   }
-  const std::string ext = ToLowerAscii(ExtractFileExt(run.package));
+  const std::string ext = ToLowerAscii(ExtractFileExt(run.key));
   if (ext != ".zip" && ext != ".7z") {
     if (run.Report(isInstalling, 0, 0, "isInstalling exe/msi: Cancelled"))
       return;
@@ -300,8 +299,8 @@ void Finalize(Run& run) {
     }
   }
   if (!run.result) {
-    run.check_after_restart = run.need_reboot || ForceStopWaiting() || run.not_found_exists ||
-                              run.need_restart_exists;
+    run.check_after_restart =
+        run.need_reboot || ForceStopWaiting() || run.not_found_exists || run.need_restart_exists;
     if (!run.check_after_restart && !ForceStopWaiting())
       run.is_manual_success = (*run.report)(isManualSuccess, 0, 0);
   }
@@ -335,16 +334,14 @@ void Upload(Run& run) {
                      run.main_process_closed;
   const bool send = allow && !run.check_after_restart && !run.not_found_exists &&
                     !run.need_restart_exists && !ForceStopWaiting();
-  XLog::Log(kRoutine, "Upload status: CancelScanning=" + Bit(run.cancel) +
-                          ", IsManualSuccess=" + Bit(run.is_manual_success) +
-                          ", IsAllConnected=" + Bit(run.flags.is_all_connected) +
-                          ", IsAnyChanged=" + Bit(run.flags.is_any_changed) +
-                          ", CheckAfterRestart=" + Bit(run.check_after_restart) +
-                          ", NeedRestartExists=" + Bit(run.need_restart_exists) +
-                          ", NotFoundExists=" + Bit(run.not_found_exists) +
-                          ", ForceStopWaiting=" + Bit(ForceStopWaiting()) +
-                          ", Result=" + Bit(run.result) +
-                          ", MainProcessClosed=" + Bit(run.main_process_closed));
+  XLog::Log(kRoutine,
+            "Upload status: CancelScanning=" + Bit(run.cancel) + ", IsManualSuccess=" +
+                Bit(run.is_manual_success) + ", IsAllConnected=" + Bit(run.flags.is_all_connected) +
+                ", IsAnyChanged=" + Bit(run.flags.is_any_changed) +
+                ", CheckAfterRestart=" + Bit(run.check_after_restart) + ", NeedRestartExists=" +
+                Bit(run.need_restart_exists) + ", NotFoundExists=" + Bit(run.not_found_exists) +
+                ", ForceStopWaiting=" + Bit(ForceStopWaiting()) + ", Result=" + Bit(run.result) +
+                ", MainProcessClosed=" + Bit(run.main_process_closed));
   XLog::Log(kRoutine, allow ? "Allow upload" : "Do not allow upload");
   XLog::Log(kRoutine, "Install finish " + run.package);
   XLog::Log(kRoutine, "-================= " + Stamp() + " ==================-");

@@ -16,12 +16,13 @@ namespace tav {
 // 8: a manual success). Carried to the main thread by the install thread.
 using InstallReport = std::function<bool(uint8_t code, uint64_t total, uint64_t done)>;
 
-// package: the package's file name in the downloads folder. Result: a device
-// was updated, or the user declared a manual success.
+// package: the package's file name as the service names it; the downloads
+// folder holds it under its key. Result: a device was updated, or the user
+// declared a manual success.
 bool InstallDriverLL(std::string_view package, const InstallReport& report);
 
-// The folder a package is extracted to: downloads folder + the file name
-// without its last four characters.
+// The folder a package is extracted to: downloads folder + the downloaded
+// file's name without its last four characters.
 std::string ExtractionFolder(std::string_view package);
 
 }  // namespace tav

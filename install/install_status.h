@@ -24,7 +24,7 @@ enum TInstallStatus : uint8_t {
 
 // user data, code, the answer byte (cancel; for status 8 the manual
 // success), total and done of the report.
-using TInstallCallback =
-    std::function<void(void* user_data, uint8_t code, uint8_t* answer, uint64_t total, uint64_t done)>;
+using TInstallCallback = std::function<
+    void(void* user_data, uint8_t code, uint8_t* answer, uint64_t total, uint64_t done)>;
 
 }  // namespace tav

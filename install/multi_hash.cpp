@@ -46,7 +46,10 @@ bool CheckSection(const TMemIniFile& ini, std::string_view section, std::string_
 
 }  // namespace
 
-std::string MultiHash(std::string_view reg, std::string_view drv, std::string_view dev, bool is_date) {
+std::string MultiHash(std::string_view reg,
+                      std::string_view drv,
+                      std::string_view dev,
+                      bool is_date) {
   if (!EmptyValue(drv, is_date) || !EmptyValue(dev, is_date))
     return std::string(drv) + "|" + std::string(dev);
   return std::string(reg);

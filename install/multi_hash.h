@@ -14,7 +14,10 @@ struct TDevice;
 
 // Drv + "|" + Dev when either is not empty, else Reg; for dates "0" counts
 // as empty.
-std::string MultiHash(std::string_view reg, std::string_view drv, std::string_view dev, bool is_date);
+std::string MultiHash(std::string_view reg,
+                      std::string_view drv,
+                      std::string_view dev,
+                      bool is_date);
 
 // From a ".pre" section N: the twelve values and the initial hashes.
 void GenerateInitialMultiHashes(const TMemIniFile& ini, std::string_view section, TDevice* device);

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/system_restore.h"
+#include "platform/win_errors.h"
 
 namespace tav {
 
@@ -31,8 +32,8 @@ DateTime NewestFromWmi() {
   std::string error_text;
   int instances = 0;
   std::vector<std::vector<std::string>> table;
-  const int properties =
-      MagWmiGetInfoEx("root\\default", "SELECT * FROM SystemRestore", &error_text, &instances, &table);
+  const int properties = MagWmiGetInfoEx("root\\default", "SELECT * FROM SystemRestore",
+                                         &error_text, &instances, &table);
   if (error_text.size() > 1)
     XLog::Error("LastRestorePointTime", "MagWmiGetInfoEx fail", 0, error_text);
   if (instances < 1 || properties < 1 || table.empty())
@@ -66,7 +67,8 @@ DateTime NewestFromWmi() {
 
 DateTime FromRegistry() {
   platform::RegistryKey key;
-  if (key.Open(platform::RegRoot::kLocalMachine, kLastRestorePointKey, platform::RegAccess::kRead) != 0) {
+  if (key.Open(platform::RegRoot::kLocalMachine, kLastRestorePointKey,
+               platform::RegAccess::kRead) != 0) {
     XLog::Error("LastRestorePointTime", "OpenKey fail", 0, std::string(kLastRestorePointKey));
     return 0;
   }
@@ -102,9 +104,10 @@ bool BeginEnd(std::string_view description) {
 
 bool WmiTextToLocal(std::string_view text, int bias, DateTime* local) {
   int64_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (text.size() < 14 || !TryStrToInt(text.substr(0, 4), &y) || !TryStrToInt(text.substr(4, 2), &mo) ||
-      !TryStrToInt(text.substr(6, 2), &d) || !TryStrToInt(text.substr(8, 2), &h) ||
-      !TryStrToInt(text.substr(10, 2), &mi) || !TryStrToInt(text.substr(12, 2), &s)) {
+  if (text.size() < 14 || !TryStrToInt(text.substr(0, 4), &y) ||
+      !TryStrToInt(text.substr(4, 2), &mo) || !TryStrToInt(text.substr(6, 2), &d) ||
+      !TryStrToInt(text.substr(8, 2), &h) || !TryStrToInt(text.substr(10, 2), &mi) ||
+      !TryStrToInt(text.substr(12, 2), &s)) {
     return false;
   }
   DateTime value = 0;
@@ -167,7 +170,8 @@ bool AllowCreateRestorePoint() {
   const DateTime last = LastRestorePointTime();
   const bool allow = Now() - last > 1.0;
   const std::string when = DateTimeToStr(last, UserFormatSettings());
-  XLog::Log("AllowCreateRestorePoint", (allow ? "Allow, it was created: " : "Forbid, it was created recently: ") + when);
+  XLog::Log("AllowCreateRestorePoint",
+            (allow ? "Allow, it was created: " : "Forbid, it was created recently: ") + when);
   return allow;
 }
 
@@ -216,7 +220,8 @@ bool CreateManualRestorePoint() {
 bool RestorePointsDisabled() {
   platform::RegistryKey key;
   platform::RegValue value;
-  return key.Open(platform::RegRoot::kLocalMachine, kSystemRestoreKey, platform::RegAccess::kRead) == 0 &&
+  return key.Open(platform::RegRoot::kLocalMachine, kSystemRestoreKey,
+                  platform::RegAccess::kRead) == 0 &&
          key.QueryValue("DisableSR", &value) == 0 && value.AsDword() != 0;
 }
 

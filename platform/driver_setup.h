@@ -16,11 +16,11 @@
 
 namespace tav::platform {
 
-inline constexpr uint32_t kInstallFlagForce = 1;     // INSTALLFLAG_FORCE
-inline constexpr uint32_t kDiInstallFlagForce = 2;   // DIIRFLAG_FORCE_INF
-inline constexpr uint32_t kRunSetupInfFlag = 1;      // RSC_FLAG_INF
-inline constexpr int32_t kSAsynchronous = 262632;    // S_ASYNCHRONOUS
-inline constexpr int32_t kRebootRequiredHr = 3010;   // ERROR_SUCCESS_REBOOT_REQUIRED
+inline constexpr uint32_t kInstallFlagForce = 1;    // INSTALLFLAG_FORCE
+inline constexpr uint32_t kDiInstallFlagForce = 2;  // DIIRFLAG_FORCE_INF
+inline constexpr uint32_t kRunSetupInfFlag = 1;     // RSC_FLAG_INF
+inline constexpr int32_t kSAsynchronous = 262632;   // S_ASYNCHRONOUS
+inline constexpr int32_t kRebootRequiredHr = 3010;  // ERROR_SUCCESS_REBOOT_REQUIRED
 inline constexpr int32_t kEInvalidArg = static_cast<int32_t>(0x80070057u);
 inline constexpr int32_t kEUnexpected = static_cast<int32_t>(0x8000FFFFu);
 inline constexpr int32_t kEFail = static_cast<int32_t>(0x80004005u);

@@ -14,7 +14,7 @@ struct RestorePointRequest {
   uint32_t event_type = 100;  // 100 begin, 101 end of a system change
   uint32_t point_type = 0;    // 0 application install
   uint64_t sequence = 0;
-  std::string description;    // at most 63 single-byte characters are used
+  std::string description;  // at most 63 single-byte characters are used
 };
 
 struct RestorePointStatus {

@@ -12,9 +12,9 @@ bool SetRestorePoint(const RestorePointRequest& request,
                      RestorePointStatus* status,
                      int32_t* error) {
   uint32_t code = 0;
-  const bool ok = vpc::SetRestorePoint(vpc::CurrentPc::Get(), request.event_type,
-                                       request.point_type, request.sequence, request.description,
-                                       &status->sequence, &code);
+  const bool ok =
+      vpc::SetRestorePoint(vpc::CurrentPc::Get(), request.event_type, request.point_type,
+                           request.sequence, request.description, &status->sequence, &code);
   status->status = code;
   *error = static_cast<int32_t>(code);
   return ok;

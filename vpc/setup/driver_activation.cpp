@@ -22,7 +22,8 @@ std::string DriverKeyFor(RegistryStore& store, int64_t device_key, const std::st
   RegValue value;
   if (store.GetValue(device_key, "Driver", &value) == 0) {
     const std::string key = value.AsString();
-    if (key.size() > class_guid.size() && EqualsFolded(key.substr(0, class_guid.size()), class_guid))
+    if (key.size() > class_guid.size() &&
+        EqualsFolded(key.substr(0, class_guid.size()), class_guid))
       return key;
   }
   return class_guid + "\\" + NextDriverKey(store, class_guid);

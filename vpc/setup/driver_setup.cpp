@@ -230,8 +230,8 @@ uint32_t PlanCopies(const VirtualPc& pc,
         continue;
       if (entry.front() == '@') {
         const std::string name = entry.substr(1);
-        copies->push_back({loaded.folder + name, DestinationFolder(pc, loaded.inf, section) + "\\" +
-                                                     name});
+        copies->push_back(
+            {loaded.folder + name, DestinationFolder(pc, loaded.inf, section) + "\\" + name});
         continue;
       }
       const std::string folder = DestinationFolder(pc, loaded.inf, entry);
@@ -324,10 +324,10 @@ void ApplyAddReg(VirtualPc& pc, const InfFile& inf, const std::string& section, 
         if (base == 0 || (!f[1].empty() && store.CreateKey(base, f[1], &key, nullptr) != 0))
           continue;
         const unsigned long flags = std::strtoul(f[3].c_str(), nullptr, 0);
-        const RegValue value = (flags & 0x10001) == 0x10001
-                                   ? RegValue::Dword(static_cast<uint32_t>(
-                                         std::strtoul(f[4].c_str(), nullptr, 0)))
-                                   : RegValue::String(f[4]);
+        const RegValue value =
+            (flags & 0x10001) == 0x10001
+                ? RegValue::Dword(static_cast<uint32_t>(std::strtoul(f[4].c_str(), nullptr, 0)))
+                : RegValue::String(f[4]);
         store.SetValue(key, f[2], value);
       }
     }
@@ -391,8 +391,7 @@ uint32_t InstallOnDevice(VirtualPc& pc,
   log.Line("dvi: Selected driver installs from section [" + ddinstall + "] in '" + loaded.path +
            "'.");
   const bool files_later = CarryOutCopies(pc, copies, log);
-  nlohmann::json state =
-      DeviceDriverState(pc, loaded, choice, ddinstall, oem_name, instance_id);
+  nlohmann::json state = DeviceDriverState(pc, loaded, choice, ddinstall, oem_name, instance_id);
   const bool later = files_later || SeenOnlyAfterReboot(pc, instance_id);
   MachineTransaction transaction(pc);
   if (later) {
@@ -422,7 +421,8 @@ std::string StageInf(VirtualPc& pc, std::string_view inf_path, uint32_t* error) 
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = ToLowerAscii(entry.path().filename().string());
     int number = -1;
-    if (std::sscanf(name.c_str(), "oem%d.inf", &number) != 1 || name != "oem" + std::to_string(number) + ".inf")
+    if (std::sscanf(name.c_str(), "oem%d.inf", &number) != 1 ||
+        name != "oem" + std::to_string(number) + ".inf")
       continue;
     highest = std::max(highest, number);
     std::string bytes;
@@ -439,8 +439,8 @@ SetupOutcome UpdateDriverForDevices(VirtualPc& pc,
                                     std::string_view hardware_id,
                                     std::string_view inf_path) {
   SetupOutcome outcome;
-  SetupLog log(pc, "Device Install (UpdateDriverForPlugAndPlayDevices) - " +
-                       std::string(hardware_id));
+  SetupLog log(pc,
+               "Device Install (UpdateDriverForPlugAndPlayDevices) - " + std::string(hardware_id));
   log.Line("ndv: INF path: " + std::string(inf_path));
   if (caller.wow64 && pc.facts().is_64bit) {
     outcome.error = kSetupErrorInWow64;

@@ -46,7 +46,8 @@ nlohmann::json Made(VirtualPc& pc) {
 
 std::vector<RestorePoint> ListRestorePoints(VirtualPc& pc) {
   std::vector<RestorePoint> points;
-  if (const auto it = pc.profile().find("restore_points"); it != pc.profile().end() && it->is_array()) {
+  if (const auto it = pc.profile().find("restore_points");
+      it != pc.profile().end() && it->is_array()) {
     for (const nlohmann::json& p : *it) {
       RestorePoint point;
       point.sequence = p.value("sequence", uint64_t{points.size() + 1});

@@ -38,7 +38,8 @@ std::string StatusText(uint32_t error) {
 }  // namespace
 
 std::string SetupLogPath(const VirtualPc& pc) {
-  return pc.facts().windows_dir + (pc.facts().major < 6 ? "\\setupapi.log" : "\\Inf\\setupapi.dev.log");
+  return pc.facts().windows_dir +
+         (pc.facts().major < 6 ? "\\setupapi.log" : "\\Inf\\setupapi.dev.log");
 }
 
 SetupLog::SetupLog(VirtualPc& pc, std::string title)
@@ -52,13 +53,14 @@ void SetupLog::Line(std::string_view text) {
 SetupOutcome SetupLog::End(const SetupOutcome& outcome) {
   std::string section;
   if (pc_.facts().major < 6) {
-    section = "[" + start_.substr(0, 19) + "]\r\n#-199 " + title_ + "\r\n" + lines_ + "#I121 " +
-              (outcome.error == 0 ? "Finished successfully." : "Failed: " + StatusText(outcome.error)) +
-              "\r\n\r\n";
+    section =
+        "[" + start_.substr(0, 19) + "]\r\n#-199 " + title_ + "\r\n" + lines_ + "#I121 " +
+        (outcome.error == 0 ? "Finished successfully." : "Failed: " + StatusText(outcome.error)) +
+        "\r\n\r\n";
   } else {
     section = ">>>  [" + title_ + "]\r\n>>>  Section start " + start_ + "\r\n" + lines_ +
-              "<<<  Section end " + LocalStamp(pc_) + "\r\n<<<  [Exit status: " +
-              StatusText(outcome.error) + "]\r\n\r\n";
+              "<<<  Section end " + LocalStamp(pc_) +
+              "\r\n<<<  [Exit status: " + StatusText(outcome.error) + "]\r\n\r\n";
   }
   const std::string native = NativeFromWindows(SetupLogPath(pc_));
   if (!native.empty())
