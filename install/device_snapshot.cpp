@@ -54,6 +54,13 @@ std::string FallbackHash(const std::string& value, const std::string& initial) {
 
 void ReadFromDriverKey(TDevice* d) {
   d->found = false;
+  // What cannot be read of a device that is gone counts as unchanged: an
+  // empty current value would read as an update that never happened.
+  for (HashPair* pair : {&d->date_hash, &d->version_hash, &d->provider_hash, &d->manufacturer_hash,
+                         &d->inf_section, &d->inf_path, &d->files_hash}) {
+    pair->current = pair->initial;
+  }
+  d->install_current = d->install_initial;
   if (d->driver_key.empty())
     XLog::Error("GetCurrentSnapshot.OnFail", "DriverKey empty", 0, d->name);
   const DateTime date = ReadClassKeyDate(d->driver_key, "DriverDateData");

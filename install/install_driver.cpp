@@ -29,13 +29,18 @@ struct TInstallThread {
   uint8_t last_code = 0;
   uint8_t answer = 0;
   uint64_t total = 0, done = 0;
+  bool final_reported = false;
+
+  static bool IsFinal(uint8_t code) {
+    return code == isSuccess || code == isSuccessRestart || code >= isCheckAfterRestart;
+  }
 
   // Runs on the main thread: the state changes of the final statuses, then
   // the caller's callback.
   void CallOnMainThread() {
     if (last_code == isSuccessRestart || last_code == isCheckAfterRestart)
       SetRebootSuggested(true);
-    if (last_code == isSuccess || last_code == isSuccessRestart || last_code >= isCheckAfterRestart)
+    if (IsFinal(last_code))
       SetInstallInProgress(false);
     if (callback)
       callback(user_data, last_code, &answer, total, done);
@@ -46,9 +51,10 @@ struct TInstallThread {
     total = total_value;
     done = done_value;
     answer = 0;
+    final_reported = final_reported || IsFinal(code);
     if (!MainThread::Synchronize([this] { CallOnMainThread(); })) {
       // The main thread is gone: the program closes.
-      if (code == isSuccess || code == isSuccessRestart || code >= isCheckAfterRestart)
+      if (IsFinal(code))
         SetInstallInProgress(false);
       return true;
     }
@@ -62,7 +68,10 @@ struct TInstallThread {
     } catch (const std::exception& e) {
       if (!IsStopping())
         XLog::Error("TInstallThread.Execute", "Common error", 0, e.what());
-      SetInstallInProgress(false);
+      // The final status cleared it already, and a next installation may
+      // have begun since.
+      if (!final_reported)
+        SetInstallInProgress(false);
     }
   }
 };

@@ -61,7 +61,8 @@ struct Run {
   bool result = false;
   uint32_t duration_ms = 0;
   DateTime start = 0;
-  std::string folder;  // extraction folder while it exists
+  std::string folder;   // extraction folder while it exists
+  bool marked = false;  // the ".status" says an installation is under way
   std::vector<std::string> processes;
   SetupLogCounts log_counts;
 
@@ -117,6 +118,51 @@ ArchiveProgress ExtractionProgress(Run& run) {
   };
 }
 
+void SaveStatus(TMemIniFile& status) {
+  if (!status.UpdateFile()) {
+    platform::Sleep(1000);
+    if (!status.UpdateFile())
+      XLog::Error(kRoutine, "Ini.UpdateFile fail", 0, status.FileName());
+  }
+}
+
+// The restart marker: an empty file that Windows deletes at the next boot.
+void CreateRestartMarker(const Run& run) {
+  const std::string marker = GetFolders().core_work + run.key + ".restart";
+  SaveRecordText(marker, "", kRoutine);
+  int32_t error = 0;
+  if (!platform::MoveFileAtReboot(marker, "", &error)) {
+    XLog::Error(kRoutine, "MoveFileEx for restart fail", error, marker);
+    XFile::DeleteFile(marker);
+  }
+}
+
+// Before the first installer runs, the package is recorded as waiting for
+// the check after a reboot, so that an installation that never reaches its
+// end (the PC restarted, the program killed) is settled by that check.
+// Finalizing writes the real outcome over it.
+void MarkInstallStarted(Run& run) {
+  if (run.marked)
+    return;
+  TMemIniFile status(GetFolders().core_work + run.key + ".status");
+  status.WriteString("Settings", "CheckAfterRestart", "1");
+  status.WriteString("Settings", "InstallTime", FloatToStr(Now(), UserFormatSettings()));
+  SaveStatus(status);
+  CreateRestartMarker(run);
+  run.marked = true;
+}
+
+// A cancelled installation leaves no mark of having started.
+void UnmarkInstallStarted(Run& run) {
+  if (!run.marked)
+    return;
+  TMemIniFile status(GetFolders().core_work + run.key + ".status");
+  status.WriteString("Settings", "CheckAfterRestart", "0");
+  SaveStatus(status);
+  XFile::DeleteFile(GetFolders().core_work + run.key + ".restart");
+  run.marked = false;
+}
+
 bool IsInf(const std::string& installer) {
   return EqualsIgnoreCase(ExtractFileExt(installer), ".inf");
 }
@@ -136,6 +182,7 @@ bool RunInstallers(Run& run) {
     if (!seen.insert(key).second)
       continue;
     const std::string path = run.folder + installer;
+    MarkInstallStarted(run);
     if (!IsInf(installer)) {
       if (run.Report(isInstalling, 0, 0, "isInstalling exe/msi from zip: Cancelled"))
         return false;
@@ -232,6 +279,7 @@ void Install(Run& run) {
   if (ext != ".zip" && ext != ".7z") {
     if (run.Report(isInstalling, 0, 0, "isInstalling exe/msi: Cancelled"))
       return;
+    MarkInstallStarted(run);
     InstallExeOrMsiDriver(archive, "", run.devices.front().get(), &run.main_process_closed,
                           &run.duration_ms);
     if (!run.cancel)
@@ -261,22 +309,14 @@ void WriteStatus(Run& run) {
   const std::string path = work + run.key + ".status";
   TMemIniFile status(path);
   status.WriteString("Settings", "Status", run.result ? "Installed" : "Pending");
-  if (run.check_after_restart || run.not_found_exists || run.need_restart_exists) {
-    status.WriteString("Settings", "CheckAfterRestart", "1");
-    const std::string marker = work + run.key + ".restart";
-    SaveRecordText(marker, "", kRoutine);
-    int32_t error = 0;
-    if (!platform::MoveFileAtReboot(marker, "", &error)) {
-      XLog::Error(kRoutine, "MoveFileEx for restart fail", error, marker);
-      XFile::DeleteFile(marker);
-    }
-  }
+  const bool check = run.check_after_restart || run.not_found_exists || run.need_restart_exists;
+  status.WriteString("Settings", "CheckAfterRestart", check ? "1" : "0");
+  if (check && !run.marked)
+    CreateRestartMarker(run);
+  if (!check && run.marked)
+    XFile::DeleteFile(work + run.key + ".restart");
   status.WriteString("Settings", "InstallTime", FloatToStr(Now(), UserFormatSettings()));
-  if (!status.UpdateFile()) {
-    platform::Sleep(1000);
-    if (!status.UpdateFile())
-      XLog::Error(kRoutine, "Ini.UpdateFile fail", 0, path);
-  }
+  SaveStatus(status);
 }
 
 void Finalize(Run& run) {
@@ -284,8 +324,10 @@ void Finalize(Run& run) {
   XLog::Log(kRoutine, "Install finalizing");
   run.not_found_exists = false;
   run.need_restart_exists = false;
-  if (run.cancel)
+  if (run.cancel) {
+    UnmarkInstallStarted(run);
     return;
+  }
   for (const auto& d : run.devices) {
     if (run.not_found_exists && run.need_restart_exists)
       break;

@@ -1,5 +1,6 @@
 // stub64.exe: runs one device installation for the 32-bit program and
 // leaves its result in the shared record. Exit code: the result code.
+#include <cstdio>
 #include <string>
 
 #include "app/stub64/native_process.h"
@@ -12,6 +13,17 @@
 #include "platform/win_errors.h"
 
 namespace {
+
+std::string Hex(uint32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", code);
+  return text;
+}
+
+std::string CallName(const tav::stub64::StubCommand& command) {
+  return command.verb == tav::stub64::StubCommand::kInstall ? "UpdateDriverForPlugAndPlayDevices"
+                                                            : "DiInstallDriver";
+}
 
 tav::CompanionRecord Carry(const tav::stub64::StubCommand& command) {
   using tav::stub64::StubCommand;
@@ -37,7 +49,8 @@ tav::CompanionRecord Carry(const tav::stub64::StubCommand& command) {
   if (ok && reboot)
     record.message = "Reboot required";
   else if (!ok)
-    record.message = tav::InfErrorName(record.code);
+    record.message =
+        CallName(command) + " failed: " + Hex(record.code) + " " + tav::InfErrorName(record.code);
   return record;
 }
 

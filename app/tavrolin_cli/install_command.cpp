@@ -17,6 +17,7 @@
 #include "core/install_state.h"
 #include "core/language_file.h"
 #include "core/main_thread.h"
+#include "core/worker_thread.h"
 #include "drivers/process_driver_lists.h"
 #include "install/install_driver.h"
 #include "install/install_status.h"
@@ -92,8 +93,9 @@ struct InstallRun {
         Show("Creating Restore Point");
         break;
       case isExtracting:
-        Show(total > 0 && total != 100 ? "Extracting " + std::to_string(done_bytes * 100 / total) + "%"
-                                       : "Extracting");
+        Show(total > 0 && total != 100
+                 ? "Extracting " + std::to_string(done_bytes * 100 / total) + "%"
+                 : "Extracting");
         break;
       case isInstalling:
         Show("Installing");
@@ -145,6 +147,8 @@ uint8_t InstallOne(const TDriverPackageEntry& package, TerminalDialogs& dialogs)
       },
       nullptr);
   MainThread::RunLoop([&] { return run.done || !IsInstallInProgress(); });
+  // The install thread ends after its final status.
+  WaitForWorkers("TInstallThread", kWorkerStopWaitMs);
   std::printf("  %s\n", OutcomeText(run.final_status));
   return run.final_status;
 }
@@ -160,7 +164,8 @@ std::vector<const TDriverPackageEntry*> Chosen(const TDriversList& list, const O
       }
     }
     if (!found)
-      std::fprintf(stderr, "tavrolin-cli: no driver package \"%s\" in the result list\n", key.c_str());
+      std::fprintf(stderr, "tavrolin-cli: no driver package \"%s\" in the result list\n",
+                   key.c_str());
   }
   if (options.all) {
     for (const auto& package : list) {

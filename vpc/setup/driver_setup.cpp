@@ -103,6 +103,24 @@ bool SeenOnlyAfterReboot(const VirtualPc& pc, const std::string& instance_id) {
   return false;
 }
 
+// "files_in_use": true for every file, or a list of file names.
+bool FileInUse(const VirtualPc& pc, const std::string& target) {
+  const nlohmann::json& switches = SetupSwitches(pc);
+  const auto it = switches.find("files_in_use");
+  if (it == switches.end())
+    return false;
+  if (it->is_boolean())
+    return it->get<bool>();
+  const std::string name = target.substr(target.rfind('\\') + 1);
+  if (it->is_array()) {
+    for (const auto& listed : *it) {
+      if (listed.is_string() && EqualsFolded(listed.get<std::string>(), name))
+        return true;
+    }
+  }
+  return false;
+}
+
 bool UnsignedRefused(const VirtualPc& pc, const InfFile& inf) {
   return Switch(pc, "enforce_signatures") && pc.facts().is_64bit && pc.facts().major >= 6 &&
          inf.Value("Version", "CatalogFile").empty();
@@ -262,13 +280,12 @@ uint64_t NowFileTime() {
 // Copies the files; a file in use is put in place at the next boot.
 bool CarryOutCopies(VirtualPc& pc, const std::vector<FileCopy>& copies, SetupLog& log) {
   bool reboot = false;
-  const bool in_use = Switch(pc, "files_in_use");
   int temp_number = 0;
   for (const FileCopy& copy : copies) {
     const std::string target = NativeFromWindows(copy.target);
     std::error_code ec;
     fs::create_directories(fs::path(target).parent_path(), ec);
-    if (in_use && fs::exists(target)) {
+    if (FileInUse(pc, copy.target) && fs::exists(target)) {
       char name[32];
       std::snprintf(name, sizeof name, "SET%04X.tmp",
                     static_cast<unsigned>(++temp_number + (NowFileTime() / 10000) % 0x8000));

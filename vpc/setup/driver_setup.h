@@ -17,9 +17,10 @@
 // the machine's state:
 //   "enforce_signatures": true  an INF without CatalogFile fails on 64-bit
 //                               Windows Vista and later (0xE000022F);
-//   "files_in_use": true        files that exist are in use: the new ones go
-//                               in place at the next boot, a reboot is asked
-//                               for and the driver is active only after it;
+//   "files_in_use": true|[names] files that exist are in use (all, or those
+//                               named): the new ones go in place at the next
+//                               boot, a reboot is asked for and the driver is
+//                               active only after it;
 //   "seen_after_reboot": [ids]  devices whose new driver shows only after
 //                               the next boot.
 #pragma once
