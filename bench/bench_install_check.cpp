@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/bench_machine.h"
+#include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
 #include "core/md5.h"
@@ -63,16 +64,18 @@ std::string Profile() {
   return profile.dump();
 }
 
-// Each device's INF and its 200 files of 4 KB.
+// Each device's INF and its 200 files of 4 KB, in the native System32 (the
+// verification reads it with the file-system redirection off).
 void WriteDriverFiles(const tav::bench::BenchMachine& machine) {
   const std::string content(4096, 'd');
+  const std::string drivers = machine.Host("C:\\Windows") + "/System32/drivers/";
   for (int i = 0; i < kDevices; ++i) {
     std::string inf =
         "[Version]\r\nSignature=\"$Windows NT$\"\r\n[DestinationDirs]\r\nDefaultDestDir=12\r\n"
         "[Install]\r\nCopyFiles=Files\r\n[Files]\r\n";
     for (int f = 0; f < kFiles; ++f) {
       inf += FileName(i, f) + "\r\n";
-      WriteHostFile(machine.Host("C:\\Windows\\System32\\drivers\\" + FileName(i, f)), content);
+      WriteHostFile(drivers + FileName(i, f), content);
     }
     WriteHostFile(machine.Host("C:\\Windows\\inf\\bench" + std::to_string(i) + ".inf"), inf);
   }
@@ -117,10 +120,12 @@ double BareReads() {
     tav::WriteDeviceSection(input, &ini);
     tav::DriverParameters parameters;
     tav::GetDriverParameters(set, InstanceId(i), &ini, &parameters);
+    void* saved = tav::XFile::DisableWow64Redirection();
     for (int f = 0; f < kFiles; ++f) {
       tav::Md5Digest digest;
       tav::MD5File("C:\\Windows\\System32\\drivers\\" + FileName(i, f), &digest);
     }
+    tav::XFile::RevertWow64Redirection(saved);
   }
   return tav::bench::Seconds() - start;
 }
@@ -146,7 +151,11 @@ int main() {
     checks.push_back(Verification(devices));
     bare.push_back(BareReads());
   }
+  size_t hashed = 0;
+  for (const auto& d : devices)
+    hashed += d->files_hash.current.size() / 32;
   tav::XLog::Stop();
+  std::printf("files hashed by one check: %zu\n", hashed);
   const double check = Median(checks), reads = Median(bare);
   std::printf("IsAnyDeviceUpdated, %d devices x %d files: %.1f ms (median of %d)\n", kDevices,
               kFiles, check * 1000, kRuns);

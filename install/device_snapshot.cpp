@@ -95,8 +95,9 @@ void ReadCurrent(platform::DeviceInfoSet& set,
                  TDevice* d,
                  bool with_files,
                  bool quiet) {
-  TMemIniFile temp(TempIniPath());
-  temp.Clear();
+  // Cleared for every device: nothing of the old file is read.
+  TMemIniFile temp;
+  temp.SetFileName(TempIniPath());
   const std::string section = d->device_section + "-after";
   DeviceSectionInput input;
   input.device = {&set, found.element};

@@ -5,6 +5,7 @@
 #include "core/md5.h"
 #include "install/install_device.h"
 #include "matching/inf_file_list.h"
+#include "platform/file_system.h"
 
 namespace tav {
 
@@ -54,23 +55,22 @@ void UpdateFiles(TDevice* d, bool current, bool reuse) {
   }
   if (lines.empty() && section != "NO_DRV")
     XLog::Log("UpdateFiles", "UpdateFiles: no files found for " + d->name);
+  // One redirection-off scope for the whole list; a file is opened once
+  // and looked for only when it could not be hashed.
   std::string hash;
+  void* saved = XFile::DisableWow64Redirection();
   for (std::string& line : lines) {
-    if (!XFile::FileExistsNoRedirect(line)) {
-      if (line.find('%') == std::string::npos)
+    Md5Digest digest;
+    if (!MD5File(line, &digest)) {
+      if (!platform::FileExists(line) && line.find('%') == std::string::npos)
         XLog::Error("UpdateFiles: cannot find file " + line + " for " + d->name, "");
       continue;
     }
-    void* saved = XFile::DisableWow64Redirection();
-    Md5Digest digest;
-    const bool hashed = MD5File(line, &digest);
-    XFile::RevertWow64Redirection(saved);
-    if (!hashed)
-      continue;
     const std::string hex = MD5DigestToHex(digest);
     line += " " + hex;
     hash += hex;
   }
+  XFile::RevertWow64Redirection(saved);
   (current ? d->files_hash.current : d->files_hash.initial) = hash;
   if (!lines.empty()) {
     lines.insert(lines.begin(),
