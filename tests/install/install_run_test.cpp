@@ -103,32 +103,70 @@ class InstallRunTest : public ::testing::Test {
   std::unique_ptr<testing::TempMachine> pc_;
 };
 
+// How many of a package's devices show their new driver only after a
+// restart (the profile's driver_setup), and how many it has.
+std::pair<int, int> LaterDevices(const json& expected,
+                                 const json& profile,
+                                 const std::string& name) {
+  int later = 0, all = 0;
+  for (const auto& [device, e] : expected["devices"].items()) {
+    if (e.value("package", json()).is_string() && e["package"] == name) {
+      ++all;
+      for (const json& id : profile["driver_setup"]["seen_after_reboot"])
+        later += EqualsIgnoreCase(id.get<std::string>(), device) ? 1 : 0;
+    }
+  }
+  return {later, all};
+}
+
 TEST_F(InstallRunTest, EveryInfPackageIsInstalledAndTheNextScanLacksIt) {
+  const json profile = json::parse(ReadHost(Profile()));
   const std::map<std::string, std::string> offered = Offered();
   ASSERT_FALSE(offered.empty());
   for (const auto& [name, device] : offered)
     Download(name);
   const auto run = Install({"--all"});
-  EXPECT_NE(run.out.find("Installed"), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.out.find("Please restart your PC"), std::string::npos) << run.out << run.err;
+  int waiting = 0;
   for (const auto& [name, device] : offered) {
     // The catalog's installer program is a placeholder that cannot run.
     const bool program = name.find("setup") != std::string::npos;
-    EXPECT_EQ(Status(name, "Status"), program ? "Pending" : "Installed") << name << run.out;
-    EXPECT_EQ(Status(name, "CheckAfterRestart"), "0") << name;
+    const auto [later, all] = LaterDevices(expected_, profile, name);
+    const bool seen = later < all;  // some device shows the new driver at once
+    EXPECT_EQ(Status(name, "Status"), !program && seen ? "Installed" : "Pending")
+        << name << run.out;
+    EXPECT_EQ(Status(name, "CheckAfterRestart"), later > 0 ? "1" : "0") << name;
+    waiting += later > 0 ? 1 : 0;
     const std::string dul = ReadHost(work_ + PackageKey(name) + ".dul");
     EXPECT_NE(dul.find("[Settings]\r\nVersion=11"), std::string::npos) << name;
-    EXPECT_NE(dul.find(program ? "Install failed" : "Install success"), std::string::npos) << name;
+    const char* outcome = program ? "Install failed"
+                          : seen  ? "Install success"
+                                  : "Check after reboot";
+    EXPECT_NE(dul.find(outcome), std::string::npos) << name;
     if (!program) {
-      // The setup log's new lines, brackets doubled into braces.
+      // The setup log's new lines from the first one, brackets as braces.
       EXPECT_NE(dul.find("[DevLogs]\r\n>>>  {{Device Install"), std::string::npos) << name;
-      EXPECT_NE(dul.find("IsInstalled=1"), std::string::npos) << name;
     }
   }
+  EXPECT_GE(waiting, 1);
+  EXPECT_NE(run.out.find("Check after reboot"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Installed, reboot required"), std::string::npos) << run.out;
+
+  // The restart, then the program's start settles the waiting packages.
+  const auto reboot = testing::RunTool({"reboot"}, testing::OnMachine(pc_->root()));
+  ASSERT_EQ(reboot.exit_code, 0) << reboot.err;
   Scan();
   const std::map<std::string, std::string> again = Offered();
   for (const auto& [name, device] : offered) {
     const bool program = name.find("setup") != std::string::npos;
+    EXPECT_EQ(Status(name, "Status"), program ? "Pending" : "Installed") << name;
+    EXPECT_EQ(Status(name, "CheckAfterRestart"), "0") << name;
     EXPECT_EQ(again.count(name), program ? 1u : 0u) << name;
+    if (LaterDevices(expected_, profile, name).first > 0) {
+      const std::string dul = ReadHost(work_ + PackageKey(name) + ".dul");
+      EXPECT_NE(dul.find("DetectedAfterRestart=1"), std::string::npos) << name;
+      EXPECT_NE(dul.find("-snapshot-restart]"), std::string::npos) << name;
+    }
   }
 }
 

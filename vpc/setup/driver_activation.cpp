@@ -1,8 +1,10 @@
 #include "vpc/setup/driver_activation.h"
 
 #include "platform/text.h"
+#include "vpc/devices/device_nodes.h"
 #include "vpc/devices/device_properties.h"
 #include "vpc/devices/device_registry.h"
+#include "vpc/devices/device_status.h"
 #include "vpc/devices/device_tree.h"
 #include "vpc/devices/setup_classes.h"
 #include "vpc/machine_transaction.h"
@@ -16,6 +18,18 @@ using platform::RegValue;
 namespace {
 
 constexpr std::string_view kDeferredState = "deferred_driver_activations";
+constexpr uint32_t kProblemNeedRestart = 14;  // CM_PROB_NEED_RESTART
+
+// The device node's problem code, its status flags following it.
+void SetNodeProblem(VirtualPc& pc, const std::string& instance_id, uint32_t problem) {
+  DeviceNode node;
+  if (!FindDeviceNode(&pc, instance_id, &node) || node.problem == problem)
+    return;
+  node.status = StatusForProblem(node.status, node.problem, problem);
+  node.problem = problem;
+  std::string error;
+  SetDeviceNode(&pc, node, &error);
+}
 
 // The device's driver key when it is of the class, else a new one.
 std::string DriverKeyFor(RegistryStore& store, int64_t device_key, const std::string& class_guid) {
@@ -50,6 +64,9 @@ int64_t ActivateDriver(VirtualPc& pc, const nlohmann::json& state) {
   store.SetValue(device_key, "Driver", RegValue::String(driver_key));
   if (pc.facts().major >= 6)
     WriteProperties(pc, store, device_key, state["properties"], &error);
+  DeviceNode node;
+  if (FindDeviceNode(&pc, instance_id, &node) && node.problem == kProblemNeedRestart)
+    SetNodeProblem(pc, instance_id, 0);
   transaction.Commit();
   return FindPath(store, std::string(kClassPath) + driver_key);
 }
@@ -61,6 +78,8 @@ void DeferActivation(VirtualPc& pc, const nlohmann::json& state) {
     deferred = nlohmann::json::array();
   deferred.push_back(state);
   pc.SetState(kDeferredState, deferred.dump());
+  // Until the restart the device reports that it needs one.
+  SetNodeProblem(pc, state.value("instance_id", ""), kProblemNeedRestart);
   transaction.Commit();
 }
 

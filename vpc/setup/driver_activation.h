@@ -1,6 +1,7 @@
 // A device's new driver made active: the driver key's values, the Enum key's
 // values and the device's properties, now, or at the next boot when the
-// installation needs one (kept in the machine state meanwhile).
+// installation needs one (kept in the machine state meanwhile; the device
+// node reports CM_PROB_NEED_RESTART until then).
 #pragma once
 
 #include <cstdint>
