@@ -87,7 +87,7 @@ start_service() {
 }
 
 run_main_job() {
-  build default tavrolin-dbtool tavrolin-service tavrolin-vpc tavrolin-cli
+  build default tavrolin-dbtool tavrolin-service tavrolin-vpc tavrolin-cli tavrolin-stub64
   local run=build/run vpc=build/bin/tavrolin-vpc host name
   make_content "$run/content" data/machines/win7-x64.json
   start_service "$run/content" "$run/service.out"
@@ -101,6 +101,17 @@ run_main_job() {
   build/bin/tavrolin-cli scan
   build/bin/tavrolin-cli list
   build/bin/tavrolin-cli download --all || true
+  # Without a terminal the installation's questions are answered No.
+  local installed
+  installed=$(build/bin/tavrolin-cli install --all --no </dev/null | tee /dev/stderr) || true
+  if grep -q 'restart your PC' <<<"$installed"; then
+    echo "Restarting the virtual PC"
+    $vpc reboot
+  fi
+  # The program starts again (its start checks the installations that
+  # waited for the reboot) and scans again: what was installed is gone.
+  build/bin/tavrolin-cli scan
+  build/bin/tavrolin-cli list
   exec 3>&-
   local pc="${TAVROLIN_MACHINE:-}"
   echo "Virtual PC: ${pc:-the default one at $($vpc path 'C:\')}"

@@ -50,7 +50,7 @@ void CollectInfFiles(BackupPages& pages,
   std::string bytes;
   if (!platform::FileExists(dest + inf) || !ReadFileBytes(dest + inf, &bytes))
     return;
-  for (const std::string& line : SplitTextLines(DecodeInfBytes(bytes))) {
+  for (const std::string& line : SplitTextLines(DecodePcInfBytes(bytes))) {
     VisitInfLineFileNames(line, [&](const std::string& name) {
       if (platform::FileExists(dest + name))
         return false;

@@ -46,7 +46,7 @@ std::vector<std::string> ReadDriverLog(std::string_view path) {
   if (!ReadFileBytes(path, &bytes))
     return {};
   // The same decoding as an INF's: a mark, else the ANSI code page.
-  return SplitTextLines(DecodeInfBytes(bytes));
+  return SplitTextLines(DecodePcInfBytes(bytes));
 }
 
 std::string DriverLogWinVersion(const std::vector<std::string>& lines) {

@@ -57,7 +57,7 @@ bool ParseQuoted(std::string_view text, size_t* i, std::string* out) {
 }  // namespace
 
 std::string DecodeRegFileBytes(std::string_view bytes) {
-  return DecodeInfBytes(bytes);
+  return DecodePcInfBytes(bytes);
 }
 
 std::vector<std::string> RegFileKeys(std::string_view text) {

@@ -10,6 +10,7 @@ struct InstallState {
   std::atomic<bool> in_progress{false};
   std::atomic<bool> cancelled{false};
   std::atomic<bool> force_stop_waiting{false};
+  std::atomic<bool> reboot_suggested{false};
   platform::WaitableEvent force_stop_event;
 };
 
@@ -48,6 +49,13 @@ void SetForceStopWaiting(bool value) {
   }
 }
 
+bool RebootSuggested() {
+  return State().reboot_suggested.load(std::memory_order_relaxed);
+}
+void SetRebootSuggested(bool value) {
+  State().reboot_suggested = value;
+}
+
 const platform::WaitableEvent& ForceStopWaitingEvent() {
   return State().force_stop_event;
 }
@@ -56,6 +64,7 @@ void ResetInstallState() {
   SetInstallInProgress(false);
   SetInstallCancelled(false);
   SetForceStopWaiting(false);
+  SetRebootSuggested(false);
 }
 
 }  // namespace tav

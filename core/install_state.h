@@ -25,6 +25,11 @@ void SetForceStopWaiting(bool value);
 // Set while ForceStopWaiting is: the waits of an installation wait on it.
 const platform::WaitableEvent& ForceStopWaitingEvent();
 
+// Set by the statuses 7 and 9 (on the main thread); the main window reads
+// it when it closes, the command line when its installs are done.
+bool RebootSuggested();
+void SetRebootSuggested(bool value);
+
 // Every flag clear (tests that run several programs in one process).
 void ResetInstallState();
 

@@ -1,67 +1,43 @@
 #include "matching/inf_encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-
-#include <vector>
-
+#include "core/log_engine.h"
+#include "inf/inf_encoding.h"
+#include "platform/file_system.h"
 #include "platform/locale_info.h"
 #include "platform/text.h"
 
 namespace tav {
 
-namespace {
-
-bool HasPrefix(std::string_view bytes, std::string_view prefix) {
-  return bytes.substr(0, prefix.size()) == prefix;
+std::string DecodePcInfBytes(std::string_view bytes) {
+  const bool marked = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xEF\xBB\xBF");
+  return marked ? DecodeInfBytes(bytes, 0) : platform::AnsiToUtf8(bytes);
 }
 
-// A byte sequence the code page does not know comes out as "?", as
-// Windows converts it.
-std::string FromCodePage(std::string_view bytes, uint32_t code_page) {
-  const std::string name = "CP" + std::to_string(code_page);
-  iconv_t cd = iconv_open("UTF-8", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    return std::string(bytes);
-  std::string out;
-  std::vector<char> buffer(bytes.size() * 4 + 16);
-  char* in = const_cast<char*>(bytes.data());
-  size_t in_left = bytes.size();
-  while (in_left > 0) {
-    char* to = buffer.data();
-    size_t to_left = buffer.size();
-    const size_t rc = iconv(cd, &in, &in_left, &to, &to_left);
-    out.append(buffer.data(), buffer.size() - to_left);
-    if (rc != static_cast<size_t>(-1))
-      break;
-    if (errno == E2BIG)
-      continue;
-    out += '?';
-    ++in;
-    --in_left;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+bool LoadInfFile(std::string_view path, InfFile* inf, bool quiet) {
+  platform::File file;
+  int32_t error = 0;
+  if (!file.Open(path, platform::File::kRead,
+                 platform::File::kShareRead | platform::File::kShareWrite,
+                 platform::File::kOpenExisting, &error)) {
+    if (!quiet)
+      XLog::Error("InfFile.Load", "Open fail", error, std::string(path));
+    return false;
   }
-  iconv_close(cd);
-  return out;
-}
-
-}  // namespace
-
-std::string DecodeInfBytes(std::string_view bytes, uint32_t code_page) {
-  if (HasPrefix(bytes, "\xFF\xFE")) {
-    std::u16string wide((bytes.size() - 2) / 2, u'\0');
-    for (size_t i = 0; i < wide.size(); ++i) {
-      wide[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 + 2 * i]) |
-                                      (static_cast<uint8_t>(bytes[3 + 2 * i]) << 8));
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    size_t got = 0;
+    if (!file.Read(buffer, sizeof buffer, &got, &error)) {
+      if (!quiet)
+        XLog::Error("InfFile.Load", "Read fail", error, std::string(path));
+      return false;
     }
-    return Utf16ToUtf8(wide);
+    if (got == 0)
+      break;
+    bytes.append(buffer, got);
   }
-  if (HasPrefix(bytes, "\xEF\xBB\xBF"))
-    return std::string(bytes.substr(3));
-  if (code_page == 0)
-    return platform::AnsiToUtf8(bytes);
-  return FromCodePage(bytes, code_page);
+  *inf = InfFile::FromText(DecodePcInfBytes(bytes));
+  return true;
 }
 
 }  // namespace tav

@@ -1,15 +1,18 @@
-// The text of an INF file: UTF-16LE or UTF-8 when a byte-order mark says so,
-// else the ANSI code page the INF was written in.
+// The text of an INF file of this PC: UTF-16LE or UTF-8 when a byte-order
+// mark says so, else the PC's ANSI code page.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "inf/inf_file.h"
+
 namespace tav {
 
-// The file's bytes as UTF-8 text. code_page 0 means the PC's ANSI code page;
-// another number (1252, 1251, ...) names the code page of the INF's author.
-std::string DecodeInfBytes(std::string_view bytes, uint32_t code_page = 0);
+std::string DecodePcInfBytes(std::string_view bytes);
+
+// Reads and parses an INF file of the PC; false when it cannot be read
+// (logged under "InfFile.Load" unless quiet).
+bool LoadInfFile(std::string_view path, InfFile* inf, bool quiet = false);
 
 }  // namespace tav

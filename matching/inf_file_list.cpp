@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "core/text_utils.h"
+#include "inf/inf_file.h"
 #include "matching/inf_dirids.h"
-#include "matching/inf_file.h"
+#include "matching/inf_encoding.h"
 #include "platform/file_system.h"
 #include "platform/shell_folders.h"
 
@@ -83,7 +84,7 @@ void Analyze(const std::string& inf_path, std::string_view section, InfFileList*
     result->first_inf_path = inf_path;
   InfFile inf;
   if (!inf_path.empty() && platform::FileExists(inf_path))
-    InfFile::Load(inf_path, &inf, true);
+    LoadInfFile(inf_path, &inf, true);
   if (!inf.IniSectionExists(section))
     return;
   AddCopyFiles(inf, section, result);

@@ -42,6 +42,9 @@ bool MoveFile(std::string_view from,
               std::string_view to,
               bool replace_existing,
               int32_t* error = nullptr);
+// MoveFileEx with MOVEFILE_DELAY_UNTIL_REBOOT: the move (a deletion when to
+// is empty) is carried out at the next boot.
+bool MoveFileAtReboot(std::string_view from, std::string_view to, int32_t* error = nullptr);
 bool CopyFile(std::string_view from,
               std::string_view to,
               bool fail_if_exists,

@@ -66,6 +66,8 @@ bool ShellExecute(std::string_view verb,
                   int32_t* error = nullptr);
 
 uint32_t GetCurrentProcessId();
+// GetCommandLine: this process's command line as it was started.
+std::string GetCommandLine();
 
 struct ProcessEntry {
   uint32_t id = 0;

@@ -7,12 +7,14 @@
 #include "core/core_hooks.h"
 #include "core/main_thread.h"
 #include "core/program_entry.h"
+#include "install/install_hooks.h"
 #include "net/report_hooks.h"
 
 int main(int argc, char** argv) {
   tav::MainThread::Init();
   tav::CoreHooks hooks;
   tav::ConnectReports(&hooks);
+  tav::ConnectInstallation(&hooks);
   tav::SetCoreHooks(std::move(hooks));
   std::vector<std::string> arguments(argv + 1, argv + argc);
   // A report still on its way when the mode ends is waited for by CoreStop,

@@ -22,6 +22,11 @@ constexpr const char* kUsage =
     "  download [--all | KEY...]\n"
     "              download driver packages of the last scan, nDownloads at a time\n"
     "              (Ctrl-C cancels; the next download resumes them)\n"
+    "  install [--all | KEY...] [--yes | --no]\n"
+    "              install downloaded driver packages one at a time (Ctrl-C cancels at the\n"
+    "              next step); exit code 0 when every one was installed\n"
+    "  restore-point\n"
+    "              make a system restore point\n"
     "  backup [--name NAME] [--folder DIR | --choose-folder] [--zip] [DEVICE... | --all]\n"
     "              back up the drivers of the devices named (caption or instance ID) into\n"
     "              the backup folder; without devices, list them\n"
@@ -62,6 +67,10 @@ int main(int argc, char** argv) {
     return tav::cli::RunListCommand(args);
   if (command == "download")
     return tav::cli::RunDownloadCommand(args);
+  if (command == "install")
+    return tav::cli::RunInstallCommand(args);
+  if (command == "restore-point")
+    return tav::cli::RunRestorePointCommand(args);
   std::fprintf(stderr, "tavrolin-cli: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);
   return 2;
 }

@@ -9,6 +9,7 @@
 #include "core/interrupt_request.h"
 #include "core/main_thread.h"
 #include "core/settings.h"
+#include "install/install_hooks.h"
 #include "net/form_upload.h"
 #include "net/report_hooks.h"
 #include "net/upload_thread.h"
@@ -20,6 +21,7 @@ CliSession::CliSession() {
   CatchInterruptRequests();
   CoreHooks hooks;
   ConnectReports(&hooks);
+  ConnectInstallation(&hooks);
   SetCoreHooks(std::move(hooks));
   LoadProductValues();
   ResolveFixedFolders();

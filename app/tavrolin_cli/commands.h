@@ -13,6 +13,8 @@ int RunBackupsCommand(const Arguments& args);
 int RunDeleteBackupsCommand(const Arguments& args);
 int RunDevicesCommand(const Arguments& args);
 int RunDownloadCommand(const Arguments& args);
+int RunInstallCommand(const Arguments& args);
+int RunRestorePointCommand(const Arguments& args);
 int RunListCommand(const Arguments& args);
 int RunRestoreCommand(const Arguments& args);
 int RunScanCommand(const Arguments& args);

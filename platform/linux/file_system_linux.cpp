@@ -14,10 +14,12 @@
 
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "vpc/current_pc.h"
 #include "vpc/files/drive_limits.h"
 #include "vpc/files/path_map.h"
 #include "vpc/files/wildcard_match.h"
 #include "vpc/processes/current_directory.h"
+#include "vpc/setup/pending_renames.h"
 
 namespace tav::platform {
 
@@ -829,6 +831,22 @@ int64_t File::Size() const {
   if (fd_ < 0 || fstat(fd_, &st) != 0)
     return -1;
   return st.st_size;
+}
+
+}  // namespace tav::platform
+
+namespace tav::platform {
+
+bool MoveFileAtReboot(std::string_view from, std::string_view to, int32_t* error) {
+  const std::string source = vpc::FullWindowsPath(from);
+  const std::string target = to.empty() ? std::string() : vpc::FullWindowsPath(to);
+  std::string reason;
+  if (source.empty() || !vpc::ScheduleBootMove(vpc::CurrentPc::Get(), source, target, &reason)) {
+    SetError(error, source.empty() ? win_error::kPathNotFound : win_error::kAccessDenied);
+    return false;
+  }
+  SetError(error, win_error::kSuccess);
+  return true;
 }
 
 }  // namespace tav::platform

@@ -20,9 +20,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -275,7 +277,8 @@ bool Spawn(const std::string& program,
   for (char** e = environ; *e; ++e) {
     const std::string_view entry(*e);
     if (entry.rfind("TAVROLIN_MACHINE=", 0) == 0 || entry.rfind("TAVROLIN_MODULE=", 0) == 0 ||
-        entry.rfind("TAVROLIN_CWD=", 0) == 0 || entry.rfind("TAVROLIN_NATIVE_PROCESS=", 0) == 0) {
+        entry.rfind("TAVROLIN_CWD=", 0) == 0 || entry.rfind("TAVROLIN_NATIVE_PROCESS=", 0) == 0 ||
+        entry.rfind("TAVROLIN_COMMAND_LINE=", 0) == 0) {
       continue;
     }
     env.emplace_back(entry);
@@ -283,6 +286,7 @@ bool Spawn(const std::string& program,
   env.push_back("TAVROLIN_MACHINE=" + vpc::CurrentPc::Get().root());
   env.push_back("TAVROLIN_MODULE=" + program);
   env.push_back("TAVROLIN_CWD=" + cwd);
+  env.push_back("TAVROLIN_COMMAND_LINE=" + command_line);
 
   std::vector<char*> argv_c, env_c;
   for (auto& a : argv)
@@ -448,6 +452,25 @@ bool ShellExecute(std::string_view verb,
 
 uint32_t GetCurrentProcessId() {
   return static_cast<uint32_t>(getpid());
+}
+
+std::string GetCommandLine() {
+  if (const char* line = std::getenv("TAVROLIN_COMMAND_LINE"))
+    return line;
+  // Started from the host: the arguments joined, quoted where they hold blanks.
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string line;
+  size_t start = 0;
+  while (start < all.size()) {
+    const size_t end = all.find('\0', start);
+    const std::string arg = all.substr(start, end - start);
+    if (!line.empty())
+      line += ' ';
+    line += arg.find(' ') == std::string::npos ? arg : "\"" + arg + "\"";
+    start = end == std::string::npos ? all.size() : end + 1;
+  }
+  return line;
 }
 
 bool GetProcessSnapshot(std::vector<ProcessEntry>* processes, int32_t* error) {

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "core/md5.h"
-#include "matching/inf_file.h"
+#include "inf/inf_file.h"
 #include "matching/inf_file_list.h"
 #include "tests/net/service_content.h"
 #include "tests/support/temp_machine.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "matching/inf_target.h"
+#include "inf/inf_target.h"
 #include "tools/dbtool/arguments.h"
 #include "tools/dbtool/build_options.h"
 #include "tools/dbtool/commands.h"

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <regex>
 
-#include "matching/inf_target.h"
+#include "inf/inf_target.h"
 #include "tools/dbtool/arguments.h"
 
 namespace tav::dbtool {

@@ -10,8 +10,8 @@
 #include "core/text_utils.h"
 #include "devices/hardware_ids.h"
 #include "devices/vendor_names.h"
+#include "inf/inf_file.h"
 #include "matching/digit_swap.h"
-#include "matching/inf_file.h"
 #include "tools/dbtool/host_files.h"
 #include "tools/dbtool/package_archive.h"
 

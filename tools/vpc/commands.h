@@ -21,6 +21,9 @@ int RunSchtasks(const Args& args);
 int RunBuiltin(const Args& args);
 int RunDevice(const Args& args);
 int RunImportHost(const Args& args);
+int RunInstallDriver(const Args& args);
+int RunRestorePoints(const Args& args);
+int RunReboot(const Args& args);
 
 // Arguments the tool itself does not understand.
 inline constexpr int kUsageExit = 2;

@@ -39,7 +39,8 @@ int Dispatch(const std::string& command, const Args& rest, const std::string& ma
     return RunCreate(rest);
   if (command == "import-host")
     return RunImportHost(rest);
-  if (command != "reg" && command != "path" && command != "builtin" && command != "device") {
+  if (command != "reg" && command != "path" && command != "builtin" && command != "device" &&
+      command != "install-driver" && command != "restore-points" && command != "reboot") {
     return UsageError("unknown command \"" + command + "\"");
   }
   if (!UseMachine(machine))
@@ -50,6 +51,12 @@ int Dispatch(const std::string& command, const Args& rest, const std::string& ma
     return RunPath(rest);
   if (command == "device")
     return RunDevice(rest);
+  if (command == "install-driver")
+    return RunInstallDriver(rest);
+  if (command == "restore-points")
+    return RunRestorePoints(rest);
+  if (command == "reboot")
+    return RunReboot(rest);
   return RunBuiltin(rest);
 }
 

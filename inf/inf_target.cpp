@@ -1,9 +1,10 @@
-#include "matching/inf_target.h"
+#include "inf/inf_target.h"
 
 #include <cstdlib>
 #include <tuple>
 
-#include "core/text_utils.h"
+#include "inf/inf_text.h"
+#include "platform/text.h"
 
 namespace tav {
 
@@ -32,7 +33,7 @@ bool KnownArch(std::string_view arch) {
 
 // A field of a decoration: decimal, or hexadecimal with "0x"; empty is "not given".
 bool ParseField(std::string_view text, std::optional<uint32_t>* value) {
-  const std::string field = Trim(text);
+  const std::string field = inf_text::Trim(text);
   if (field.empty())
     return true;
   char* end = nullptr;
@@ -86,10 +87,10 @@ const std::vector<int>& AllOsCodes() {
 }
 
 bool ParseInfDecoration(std::string_view text, InfDecoration* decoration) {
-  const std::string lower = ToLowerAscii(Trim(text));
-  if (!StartsWith(lower, "nt"))
+  const std::string lower = ToLowerAscii(inf_text::Trim(text));
+  if (!lower.starts_with("nt"))
     return false;
-  std::vector<std::string> parts = Split(std::string_view(lower).substr(2), '.');
+  std::vector<std::string> parts = inf_text::Split(std::string_view(lower).substr(2), '.');
   InfDecoration d;
   d.arch = parts[0];
   if (!KnownArch(d.arch) || parts.size() > 6)

@@ -1,12 +1,12 @@
 // The INF reader on INF text as vendors write it: sections, comments,
 // quotes, continuation lines, strings, DriverVer, manufacturers and their
 // platform decorations, model lines, and the three encodings.
-#include "matching/inf_file.h"
+#include "inf/inf_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "matching/inf_target.h"
+#include "inf/inf_target.h"
 
 namespace tav {
 namespace {

@@ -1,15 +1,18 @@
-#include "matching/inf_file.h"
+#include "inf/inf_file.h"
 
 #include <cstdio>
 
-#include "core/log_engine.h"
-#include "core/text_utils.h"
-#include "matching/inf_encoding.h"
-#include "platform/file_system.h"
+#include "inf/inf_encoding.h"
+#include "inf/inf_text.h"
+#include "platform/text.h"
 
 namespace tav {
 
 namespace {
+
+using inf_text::Split;
+using inf_text::Trim;
+using inf_text::TrimRight;
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
   std::vector<std::string> lines;
@@ -108,8 +111,9 @@ bool ParseDate(std::string_view text, std::string* date) {
   if (parts.size() != 3)
     parts = Split(Trim(text), '-');
   int64_t month = 0, day = 0, year = 0;
-  if (parts.size() != 3 || !TryStrToInt(parts[0], &month) || !TryStrToInt(parts[1], &day) ||
-      !TryStrToInt(parts[2], &year) || parts[2].size() != 4) {
+  if (parts.size() != 3 || !inf_text::TryParseInt(parts[0], &month) ||
+      !inf_text::TryParseInt(parts[1], &day) || !inf_text::TryParseInt(parts[2], &year) ||
+      parts[2].size() != 4) {
     return false;
   }
   if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1980)
@@ -145,33 +149,6 @@ InfFile InfFile::FromBytes(std::string_view bytes, uint32_t code_page, std::stri
   return FromText(DecodeInfBytes(bytes, code_page), locale);
 }
 
-bool InfFile::Load(std::string_view path, InfFile* inf, bool quiet) {
-  platform::File file;
-  int32_t error = 0;
-  if (!file.Open(path, platform::File::kRead,
-                 platform::File::kShareRead | platform::File::kShareWrite,
-                 platform::File::kOpenExisting, &error)) {
-    if (!quiet)
-      XLog::Error("InfFile.Load", "Open fail", error, std::string(path));
-    return false;
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    size_t got = 0;
-    if (!file.Read(buffer, sizeof buffer, &got, &error)) {
-      if (!quiet)
-        XLog::Error("InfFile.Load", "Read fail", error, std::string(path));
-      return false;
-    }
-    if (got == 0)
-      break;
-    bytes.append(buffer, got);
-  }
-  *inf = FromBytes(bytes);
-  return true;
-}
-
 InfSection* InfFile::Section(std::string_view name) {
   const auto it = index_.find(FoldCase(name));
   if (it != index_.end())
@@ -184,7 +161,7 @@ InfSection* InfFile::Section(std::string_view name) {
 
 void InfFile::Parse(std::string_view text) {
   text_lines_ = SplitTextLines(text);
-  ini_.SetText(text);
+  ParseIniView();
   InfSection* current = nullptr;
   for (const std::string& line : LogicalLines(text_lines_)) {
     if (line.empty())
@@ -306,14 +283,42 @@ bool InfFile::HasString(std::string_view key) const {
   return strings_.count(FoldCase(key)) != 0;
 }
 
+// As an INI file reads the text: "[name]" lines open sections, a line with
+// "=" is a key and its value (both trimmed), nothing else is interpreted.
+void InfFile::ParseIniView() {
+  std::vector<std::pair<std::string, std::string>>* current = nullptr;
+  for (const std::string& raw : text_lines_) {
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == ';')
+      continue;
+    if (line.front() == '[' && line.back() == ']') {
+      current = &ini_[FoldCase(Trim(std::string_view(line).substr(1, line.size() - 2)))];
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (current && eq != std::string::npos)
+      current->emplace_back(FoldCase(Trim(line.substr(0, eq))), Trim(line.substr(eq + 1)));
+  }
+}
+
 std::string InfFile::ReadIniValue(std::string_view section, std::string_view key) const {
-  const std::string value = ini_.ReadString(section, key, "");
+  std::string value;
+  const auto it = ini_.find(FoldCase(section));
+  if (it != ini_.end()) {
+    const std::string folded = FoldCase(key);
+    for (const auto& [k, v] : it->second) {
+      if (k == folded) {
+        value = v;
+        break;
+      }
+    }
+  }
   const size_t semicolon = value.find(';');
   return semicolon == std::string::npos ? value : Trim(value.substr(0, semicolon));
 }
 
 bool InfFile::IniSectionExists(std::string_view section) const {
-  return ini_.SectionExists(section);
+  return ini_.count(FoldCase(section)) != 0;
 }
 
 InfDriverVer InfFile::DriverVer() const {

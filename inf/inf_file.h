@@ -23,10 +23,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "core/ini_file.h"
-#include "matching/inf_target.h"
+#include "inf/inf_target.h"
 
 namespace tav {
 
@@ -70,12 +70,11 @@ class InfFile {
   // Parses UTF-8 text. locale is the four hexadecimal digits of the
   // [Strings.LLLL] section to prefer.
   static InfFile FromText(std::string_view text, std::string_view locale = "0409");
-  // Parses a file's bytes (see DecodeInfBytes for code_page).
+  // Parses a file's bytes; code_page is the ANSI code page of a file
+  // without a byte-order mark (see DecodeInfBytes).
   static InfFile FromBytes(std::string_view bytes,
-                           uint32_t code_page = 0,
+                           uint32_t code_page,
                            std::string_view locale = "0409");
-  // Reads a file of the PC; false when it cannot be read (logged unless quiet).
-  static bool Load(std::string_view path, InfFile* inf, bool quiet = false);
 
   std::vector<std::string> SectionNames() const;
   bool HasSection(std::string_view name) const;
@@ -108,6 +107,7 @@ class InfFile {
 
  private:
   void Parse(std::string_view text);
+  void ParseIniView();
   void CollectStrings(std::string_view locale);
   void ResolveLines();
   InfSection* Section(std::string_view name);
@@ -116,7 +116,8 @@ class InfFile {
   std::unordered_map<std::string, InfSection*> index_;
   std::unordered_map<std::string, std::string> strings_;
   std::vector<std::string> text_lines_;
-  TMemIniFile ini_;
+  // The INI view: folded section name -> its "key=value" lines in order.
+  std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> ini_;
 };
 
 }  // namespace tav
