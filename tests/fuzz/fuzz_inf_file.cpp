@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "matching/inf_file.h"
+#include "inf/inf_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

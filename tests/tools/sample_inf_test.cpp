@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "matching/inf_file.h"
+#include "inf/inf_file.h"
 #include "tools/dbtool/sample_package.h"
 
 namespace tav::dbtool {
