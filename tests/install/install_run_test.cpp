@@ -61,9 +61,11 @@ class InstallRunTest : public ::testing::Test {
     return std::string(TAVROLIN_SOURCE_DIR) + "/data/machines/win7-x64.json";
   }
 
+  // The PC's service address answers nothing, so the scan's update fails
+  // and the scan runs on the database in place, which its exit code says.
   void Scan() {
     const auto scan = RunProgram("tavrolin-cli", {"scan"}, pc_->root());
-    ASSERT_EQ(scan.exit_code, 0) << scan.out << scan.err;
+    ASSERT_EQ(scan.exit_code, 3) << scan.out << scan.err;
   }
 
   // The packages the scan offers, by file name.
