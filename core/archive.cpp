@@ -1,12 +1,10 @@
 #include "core/archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
 
+#include "core/archive_library.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/log_engine.h"

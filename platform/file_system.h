@@ -116,7 +116,7 @@ class File {
             uint32_t share,
             Disposition disposition,
             int32_t* error = nullptr);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ != -1; }
   void Close();
 
   bool Read(void* buffer, size_t size, size_t* read, int32_t* error = nullptr);
@@ -126,7 +126,7 @@ class File {
   int64_t Size() const;  // -1 when unknown
 
  private:
-  int fd_ = -1;
+  intptr_t fd_ = -1;  // the descriptor, or on Windows the file handle
 };
 
 }  // namespace tav::platform

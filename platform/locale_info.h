@@ -29,5 +29,9 @@ uint32_t GetAnsiCodePage();       // 1252
 // Characters the code page lacks become "?", as on Windows.
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string AnsiToUtf8(std::string_view ansi);
+// MultiByteToWideChar with a given code page: a byte sequence the code page
+// does not know comes out as "?"; an unknown code page leaves the bytes as
+// they are.
+std::string CodePageToUtf8(std::string_view bytes, uint32_t code_page);
 
 }  // namespace tav::platform
