@@ -3,8 +3,8 @@
 #
 #   ./tavrolin.sh run              the main job on the default virtual PC
 #   ./tavrolin.sh test [preset]    configure, build and run every test (sanitize:
-#                                  ASan+UBSan, tsan: ThreadSanitizer; win32,
-#                                  win64: the Windows build's tests under Wine)
+#                                  ASan+UBSan, tsan: ThreadSanitizer); without a
+#                                  preset the Windows build's tests under Wine too
 #   ./tavrolin.sh build [preset]   build only (presets: default, debug, sanitize, tsan,
 #                                  win32 and win64: Windows programs by mingw-w64)
 #   ./tavrolin.sh bench            build and run the benchmarks
@@ -195,7 +195,11 @@ run_windows_tests() {
 
 case "${1:-}" in
   run) run_main_job ;;
-  test) run_tests "${2:-default}" ;;
+  test)
+    run_tests "${2:-default}"
+    # The plain test run covers the Windows build too.
+    if [ -z "${2:-}" ]; then run_tests win32; fi
+    ;;
   build) build "${2:-default}" ;;
   format) format_tree ;;
   bench)
