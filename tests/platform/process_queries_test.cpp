@@ -1,5 +1,5 @@
 // The process queries on a second process of the test program: the
-// snapshot with its parent, its start time, and its end.
+// snapshot with its parent, its command line, its start time, and its end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +41,11 @@ TEST(ProcessQueriesTest, AChildIsSeenWhileItRunsAndNotOnceItEnded) {
   ASSERT_NE(entry, snapshot.end());
   EXPECT_EQ(entry->parent_id, GetCurrentProcessId());
   EXPECT_FALSE(entry->exe_name.empty());
+
+  // The child's own memory holds its command line.
+  std::string command_line;
+  ASSERT_TRUE(GetProcessCommandLine(pid, &command_line));
+  EXPECT_NE(command_line.find("--child wait-for-parent"), std::string::npos) << command_line;
 
   uint64_t started = 0;
   ASSERT_TRUE(GetProcessCreationTime(pid, &started));
