@@ -3,8 +3,10 @@
 #
 #   ./tavrolin.sh run              the main job on the default virtual PC
 #   ./tavrolin.sh test [preset]    configure, build and run every test (sanitize:
-#                                  ASan+UBSan, tsan: ThreadSanitizer)
-#   ./tavrolin.sh build [preset]   build only (presets: default, debug, sanitize, tsan)
+#                                  ASan+UBSan, tsan: ThreadSanitizer); without a
+#                                  preset the Windows build's tests under Wine too
+#   ./tavrolin.sh build [preset]   build only (presets: default, debug, sanitize, tsan,
+#                                  win32 and win64: Windows programs by mingw-w64)
 #   ./tavrolin.sh bench            build and run the benchmarks
 #   ./tavrolin.sh fuzz [SECONDS]   build the libFuzzer targets (clang) and run each
 #                                  for SECONDS (60) on its corpus in tests/fuzz/corpus
@@ -22,6 +24,35 @@ PACKAGES=(
   hwdata unzip zip curl openssl sqlite3 ca-certificates clang-format
   clang libclang-rt-14-dev
 )
+
+# The Windows build: the cross-compilers, the tools that build its libraries
+# from Debian's source packages, and Wine (32- and 64-bit) with a virtual
+# display for its tests.
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix dpkg-dev tcl
+  wine wine32:i386 wine64 xvfb xauth
+)
+
+# Wine's 32-bit half needs the i386 architecture, and the Windows libraries
+# their source packages (deb-src) next to the binary ones.
+enable_windows_sources() {
+  local sudo="" update=0
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+    update=1
+  fi
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    local src=/etc/apt/sources.list.d/debian.sources
+    if [ -f "$src" ]; then
+      sed 's/^Types: deb$/Types: deb-src/' "$src" | $sudo tee /etc/apt/sources.list.d/tavrolin-src.sources >/dev/null
+    else
+      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $sudo tee /etc/apt/sources.list.d/tavrolin-src.list >/dev/null
+    fi
+    update=1
+  fi
+  if [ $update -eq 1 ]; then $sudo apt-get update; fi
+}
 
 install_packages() {
   local missing=()
@@ -42,9 +73,24 @@ install_packages() {
 build() {
   local preset="${1:-default}"
   shift || true
-  install_packages
   local dir=build
   [ "$preset" != default ] && dir="build-$preset"
+  case "$preset" in
+    win32 | win64)
+      enable_windows_sources
+      PACKAGES+=("${WINDOWS_PACKAGES[@]}")
+      install_packages
+      local arch=i686
+      [ "$preset" = win64 ] && arch=x86_64
+      TAVROLIN_WINDOWS_DEPS=$(cmake/windows/build_deps.sh "$arch")
+      export TAVROLIN_WINDOWS_DEPS
+      # A new set of libraries is a new configuration.
+      if ! grep -qs "^TAVROLIN_WINDOWS_DEPS:PATH=$TAVROLIN_WINDOWS_DEPS\$" "$dir/CMakeCache.txt"; then
+        rm -f "$dir/build.ninja" "$dir/CMakeCache.txt"
+      fi
+      ;;
+    *) install_packages ;;
+  esac
   if [ ! -f "$dir/build.ninja" ]; then
     cmake --preset "$preset"
   fi
@@ -127,8 +173,38 @@ format_tree() {
 
 run_tests() {
   local preset="${1:-default}"
+  case "$preset" in
+    win32 | win64) run_windows_tests "$preset" ;;
+    *)
+      build "$preset"
+      ctest --preset "$preset" -j2
+      ;;
+  esac
+}
+
+# The Windows build's tests under Wine, in a Wine prefix made for the run in
+# a temporary folder, with a virtual display for the windows they make.
+# The Linux build's tools (database builder, driver service) serve them.
+run_windows_tests() {
+  local preset="$1"
+  build default tavrolin-dbtool tavrolin-service
   build "$preset"
-  ctest --preset "$preset" -j2
+  local temp
+  temp=$(mktemp -d)
+  export WINEPREFIX="$temp/wine"
+  Xvfb -displayfd 4 -nolisten tcp -screen 0 1024x768x24 4>"$temp/display" 2>/dev/null &
+  local xvfb=$!
+  # shellcheck disable=SC2064
+  trap "wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true; rm -rf '$temp'" EXIT
+  local i
+  for i in $(seq 100); do
+    [ -s "$temp/display" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(cat "$temp/display")"
+  cmake/windows/wine_run.sh wineboot --init
+  wineserver --wait
+  ctest --preset "$preset"
 }
 
 # Each fuzz target for a while on its corpus. New inputs go to a scratch
@@ -158,7 +234,11 @@ run_fuzzers() {
 
 case "${1:-}" in
   run) run_main_job ;;
-  test) run_tests "${2:-default}" ;;
+  test)
+    run_tests "${2:-default}"
+    # The plain test run covers the Windows build too.
+    if [ -z "${2:-}" ]; then run_tests win32; fi
+    ;;
   build) build "${2:-default}" ;;
   format) format_tree ;;
   fuzz) run_fuzzers "${2:-60}" ;;

@@ -1,13 +1,11 @@
 #include "core/archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
 
+#include "core/archive_library.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/log_engine.h"

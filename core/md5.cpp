@@ -1,12 +1,11 @@
 #include "core/md5.h"
 
-#include <openssl/evp.h>
-
 #include <memory>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/locale_info.h"
+#include "platform/md5_hash.h"
 #include "platform/text.h"
 
 namespace tav {
@@ -16,31 +15,12 @@ namespace {
 // Large blocks keep a driver package's digest at disk speed.
 constexpr size_t kFileBlockBytes = 4u << 20;
 
-struct ContextDeleter {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using Context = std::unique_ptr<EVP_MD_CTX, ContextDeleter>;
-
-Context StartDigest() {
-  Context context(EVP_MD_CTX_new());
-  if (context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
-    context.reset();
-  return context;
-}
-
-Md5Digest FinishDigest(EVP_MD_CTX* context) {
-  Md5Digest digest{};
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(context, digest.data(), &size);
-  return digest;
-}
-
 Md5Digest DigestBytes(const void* data, size_t size) {
-  Context context = StartDigest();
-  if (!context)
+  platform::Md5Hash hash;
+  if (!hash.IsValid())
     return {};
-  EVP_DigestUpdate(context.get(), data, size);
-  return FinishDigest(context.get());
+  hash.Update(data, size);
+  return hash.Finish();
 }
 
 }  // namespace
@@ -67,8 +47,8 @@ bool MD5File(std::string_view path, Md5Digest* digest) {
                  platform::File::kOpenExisting)) {
     return false;
   }
-  Context context = StartDigest();
-  if (!context)
+  platform::Md5Hash hash;
+  if (!hash.IsValid())
     return false;
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[kFileBlockBytes]);
   for (;;) {
@@ -77,9 +57,9 @@ bool MD5File(std::string_view path, Md5Digest* digest) {
       return false;
     if (got == 0)
       break;
-    EVP_DigestUpdate(context.get(), buffer.get(), got);
+    hash.Update(buffer.get(), got);
   }
-  *digest = FinishDigest(context.get());
+  *digest = hash.Finish();
   return true;
 }
 

@@ -1,4 +1,4 @@
-// MD5 digests (RFC 1321) through OpenSSL's EVP interface.
+// MD5 digests (RFC 1321) through the system's cryptography (platform/md5_hash.h).
 #pragma once
 
 #include <array>

@@ -119,7 +119,7 @@ class File {
             uint32_t share,
             Disposition disposition,
             int32_t* error = nullptr);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ != -1; }
   void Close();
 
   bool Read(void* buffer, size_t size, size_t* read, int32_t* error = nullptr);
@@ -135,7 +135,7 @@ class File {
                        bool fail_if_exists,
                        int32_t* error);
 
-  int fd_ = -1;
+  intptr_t fd_ = -1;  // the descriptor, or on Windows the file handle
 };
 
 }  // namespace tav::platform

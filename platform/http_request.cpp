@@ -1,5 +1,7 @@
 #include "platform/http_request.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -242,7 +244,8 @@ void HttpRequest::CheckReadTimeout() {
        "no data for " + std::to_string(options_.read_timeout_ms) + " ms");
 }
 
-void HttpRequest::Finish(CURLcode result) {
+void HttpRequest::Finish(int curl_code) {
+  const auto result = static_cast<CURLcode>(curl_code);
   done_ = true;
   Detach();
   if (failure_ != HttpFailure::kNone)

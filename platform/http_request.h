@@ -8,13 +8,18 @@
 // came in.
 #pragma once
 
-#include <curl/curl.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// libcurl's handles, declared as curl.h does: its header stays out of the
+// files that use requests (on Windows it brings the whole system API in).
+typedef void CURL;
+typedef void CURLM;
+struct curl_slist;
+struct curl_mime;
 
 namespace tav {
 
@@ -114,7 +119,7 @@ class HttpRequest {
   // One round of the transfer: runs what is ready, then waits a little.
   void Step();
   void CheckReadTimeout();
-  void Finish(CURLcode result);
+  void Finish(int result);  // a CURLcode
   void Detach();
   bool SetOptions();
   void Fail(HttpFailure failure, std::string text);

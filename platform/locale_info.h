@@ -29,5 +29,4 @@ uint32_t GetAnsiCodePage();       // 1252
 // Characters the code page lacks become "?", as on Windows.
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string AnsiToUtf8(std::string_view ansi);
-
 }  // namespace tav::platform

@@ -14,6 +14,19 @@ namespace tav::platform {
 
 enum class ShowWindow { kHidden = 0, kNormal = 1, kMinimized = 2, kMaximized = 3 };
 
+class Process;
+
+// ShellExecuteEx with verb "open" (or the given one): file is a program, found
+// through the PC's search path and executable extensions when it has no
+// folder. When process is given and the call started one, it receives it.
+bool ShellExecute(std::string_view verb,
+                  std::string_view file,
+                  std::string_view parameters,
+                  std::string_view directory,
+                  ShowWindow show,
+                  Process* process = nullptr,
+                  int32_t* error = nullptr);
+
 class Process {
  public:
   Process();
@@ -51,19 +64,21 @@ class Process {
   struct Impl;
 
  private:
+  // Both may hand back a process that the caller waits for.
+  friend int32_t RunSetupCommand(std::string_view,
+                                 std::string_view,
+                                 std::string_view,
+                                 uint32_t,
+                                 Process*);
+  friend bool ShellExecute(std::string_view,
+                           std::string_view,
+                           std::string_view,
+                           std::string_view,
+                           ShowWindow,
+                           Process*,
+                           int32_t*);
   std::unique_ptr<Impl> impl_;
 };
-
-// ShellExecuteEx with verb "open" (or the given one): file is a program, found
-// through the PC's search path and executable extensions when it has no
-// folder. When process is given and the call started one, it receives it.
-bool ShellExecute(std::string_view verb,
-                  std::string_view file,
-                  std::string_view parameters,
-                  std::string_view directory,
-                  ShowWindow show,
-                  Process* process = nullptr,
-                  int32_t* error = nullptr);
 
 uint32_t GetCurrentProcessId();
 // GetCommandLine: this process's command line as it was started.

@@ -9,15 +9,33 @@
 #include "core/program_entry.h"
 #include "install/install_hooks.h"
 #include "net/report_hooks.h"
+#include "platform/text.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int ProgramMainOf(const std::vector<std::string>& arguments) {
   tav::MainThread::Init();
   tav::CoreHooks hooks;
   tav::ConnectReports(&hooks);
   tav::ConnectInstallation(&hooks);
   tav::SetCoreHooks(std::move(hooks));
-  std::vector<std::string> arguments(argv + 1, argv + argc);
   // A report still on its way when the mode ends is waited for by CoreStop,
   // or by the end of the program.
   return tav::ProgramMain(arguments, tav::RunHeadlessMainWindow);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the arguments over in UTF-16; the program's text is UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i)
+    arguments.push_back(tav::Utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+  return ProgramMainOf(arguments);
+}
+#else
+int main(int argc, char** argv) {
+  return ProgramMainOf(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/tavrolin_cli/commands.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -42,7 +44,9 @@ constexpr const char* kUsage =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int CliMain(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
@@ -74,3 +78,23 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "tavrolin-cli: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);
   return 2;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the arguments over in UTF-16; the program's text is UTF-8.
+int wmain(int argc, wchar_t** wide_argv) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < argc; ++i)
+    texts.push_back(tav::Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide_argv[i])));
+  std::vector<char*> argv;
+  for (std::string& text : texts)
+    argv.push_back(text.data());
+  argv.push_back(nullptr);
+  return CliMain(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) {
+  return CliMain(argc, argv);
+}
+#endif

@@ -1,5 +1,10 @@
 #include "platform/locale_info.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
+
 #include <string>
 
 #include "platform/text.h"

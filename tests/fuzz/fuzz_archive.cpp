@@ -13,8 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static tav::testing::TempMachine pc;
-  static const bool folders = tav::platform::CreateDirectory("C:\\In") &&
-                              tav::platform::CreateDirectory("C:\\Box");
+  static const bool folders =
+      tav::platform::CreateDirectory("C:\\In") && tav::platform::CreateDirectory("C:\\Box");
   (void)folders;
   const std::string archive = size > 0 && (data[0] & 1) ? "C:\\In\\a.7z" : "C:\\In\\a.zip";
   pc.WriteFile(archive, std::string(reinterpret_cast<const char*>(data), size));

@@ -1,5 +1,6 @@
 // A second process for tests that need two: the test program starts itself
-// again ("--child NAME ARGS...") on the current virtual PC. The child talks
+// again ("--child NAME ARGS...") on the same PC (the current virtual PC on
+// Linux). The child talks
 // to the test through lines on its stdout and ends when its stdin closes,
 // so it also ends by itself when the test goes away.
 #pragma once

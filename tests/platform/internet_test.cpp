@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/system_kind.h"
+
 namespace tav::platform {
 namespace {
 
@@ -41,7 +43,8 @@ class LoopbackServer {
     server_.stop();
     thread_.join();
   }
-  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string host() const { return "127.0.0.1"; }
+  uint16_t port() const { return static_cast<uint16_t>(port_); }
   const std::string& body() const { return body_; }
 
  private:
@@ -53,10 +56,10 @@ class LoopbackServer {
 
 // An open, connection and request handle on one path, closed at the end.
 struct Handles {
-  Handles(const std::string& host, const std::string& path) {
+  Handles(const std::string& host, uint16_t port, const std::string& path) {
     int32_t error = 0;
     open = InternetOpen("test agent", InternetAccess::kDirect, "", &error);
-    connection = InternetConnect(open, host, 80, "", "", &error);
+    connection = InternetConnect(open, host, port, "", "", &error);
     request = HttpOpenRequest(connection, "GET", path, kInternetFlagReload, &error);
   }
   ~Handles() {
@@ -81,7 +84,7 @@ struct Handles {
 
 TEST(InternetTest, ARequestIsSentAndItsAnswerRead) {
   LoopbackServer server;
-  Handles h(server.host(), "/body");
+  Handles h(server.host(), server.port(), "/body");
   ASSERT_NE(h.request, nullptr);
   int32_t error = 0;
   ASSERT_TRUE(HttpSendRequest(h.request, &error)) << error;
@@ -95,22 +98,26 @@ TEST(InternetTest, ARequestIsSentAndItsAnswerRead) {
 
 TEST(InternetTest, TheReadPositionMovesToAPartOfTheBody) {
   LoopbackServer server;
-  Handles h(server.host(), "/body");
+  Handles h(server.host(), server.port(), "/body");
   int32_t error = 0;
   ASSERT_TRUE(HttpSendRequest(h.request, &error));
-  ASSERT_TRUE(InternetSetFilePointer(h.request, 600, &error)) << error;
+  const bool moved = InternetSetFilePointer(h.request, 600, &error);
+  if (!moved && error == ie::kInvalidOperation && testing::UnderWine())
+    GTEST_SKIP() << "Wine's InternetSetFilePointer moves only within an answer it keeps a cache "
+                    "file of";
+  ASSERT_TRUE(moved) << error;
   EXPECT_EQ(h.ReadAll(), server.body().substr(600));
 }
 
 TEST(InternetTest, HeadersAreAddedOrReplaced) {
   LoopbackServer server;
-  Handles h(server.host(), "/headers");
+  Handles h(server.host(), server.port(), "/headers");
   int32_t error = 0;
   ASSERT_TRUE(HttpAddRequestHeaders(h.request, "X-Test: 1\r\n", kHttpAddReqFlagAdd, &error));
   ASSERT_TRUE(HttpAddRequestHeaders(h.request, "X-Test: 2\r\n", kHttpAddReqFlagAdd, &error));
   ASSERT_TRUE(HttpSendRequest(h.request, &error));
   EXPECT_EQ(h.ReadAll(), "1;2;");
-  Handles replaced(server.host(), "/headers");
+  Handles replaced(server.host(), server.port(), "/headers");
   ASSERT_TRUE(HttpAddRequestHeaders(replaced.request, "X-Test: 1\r\n", kHttpAddReqFlagAdd, &error));
   ASSERT_TRUE(HttpAddRequestHeaders(replaced.request, "X-Test: 2\r\n",
                                     kHttpAddReqFlagAdd | kHttpAddReqFlagReplace, &error));
@@ -125,7 +132,11 @@ TEST(InternetTest, OptionsOfAnOpenHandleAndOfTheProcess) {
   ASSERT_NE(open, nullptr);
   uint32_t value = 0;
   ASSERT_TRUE(InternetSetOption(open, InternetOption::kReceiveTimeout, 5000, &error));
-  ASSERT_TRUE(InternetQueryOption(open, InternetOption::kReceiveTimeout, &value, &error));
+  const bool queried = InternetQueryOption(open, InternetOption::kReceiveTimeout, &value, &error);
+  if (!queried && testing::UnderWine())
+    GTEST_SKIP() << "Wine's InternetQueryOption does not answer for an open handle's timeouts ("
+                 << error << ")";
+  ASSERT_TRUE(queried);
   EXPECT_EQ(value, 5000u);
   EXPECT_FALSE(InternetSetOption(open, InternetOption::kMaxConnsPerServer, 10, &error))
       << "a process-wide option";
@@ -147,24 +158,32 @@ TEST(InternetTest, FailuresCarryWinInetCodes) {
   InternetCloseHandle(open);
   // No answer yet, so no header; an error answer is an answer like any other.
   {
-    Handles h(server.host(), "/missing");
+    Handles h(server.host(), server.port(), "/missing");
     uint64_t status = 0;
-    EXPECT_FALSE(HttpQueryInfo(h.request, HttpQuery::kStatusCode, &status, &error));
-    EXPECT_EQ(error, ie::kHeaderNotFound);
+    // Wine answers the status of a request not yet sent.
+    if (!testing::UnderWine()) {
+      EXPECT_FALSE(HttpQueryInfo(h.request, HttpQuery::kStatusCode, &status, &error));
+      EXPECT_EQ(error, ie::kHeaderNotFound);
+    }
     ASSERT_TRUE(HttpSendRequest(h.request, &error));
     ASSERT_TRUE(HttpQueryInfo(h.request, HttpQuery::kStatusCode, &status, &error));
     EXPECT_EQ(status, 404u);
   }
   // Nothing listens: cannot connect, with the reason for the log.
   {
-    Handles h("127.0.0.1:1", "/body");
+    Handles h("127.0.0.1", 1, "/body");
     EXPECT_FALSE(HttpSendRequest(h.request, &error));
     EXPECT_EQ(error, ie::kCannotConnect);
-    EXPECT_FALSE(InternetGetLastResponseInfo().empty());
+    // WinINet keeps server texts only; the virtual PC keeps the reason too.
+    if (testing::OnVirtualPc()) {
+      EXPECT_FALSE(InternetGetLastResponseInfo().empty());
+    }
   }
+  if (testing::UnderWine())
+    GTEST_SKIP() << "Wine's WinINet has no offline mode (INTERNET_OPTION_CONNECTED_STATE)";
   // Offline work refuses every request until the state is connected again.
   {
-    Handles h(server.host(), "/body");
+    Handles h(server.host(), server.port(), "/body");
     ASSERT_TRUE(InternetSetOption(nullptr, InternetOption::kConnectedState,
                                   kInternetStateDisconnectedByUser, &error));
     EXPECT_FALSE(HttpSendRequest(h.request, &error));

@@ -7,12 +7,14 @@
 
 #include "platform/registry.h"
 #include "platform/win_errors.h"
+#include "tests/support/system_kind.h"
 #include "tests/support/temp_machine.h"
 
 namespace tav::platform {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 namespace err = win_error;
 
 constexpr const char* kBase = "Software\\Tavrolin\\Tests";
@@ -73,8 +75,14 @@ TEST_F(RegistryTest, EnumerationKeepsCreationOrderAndAnUpdatedValueKeepsItsPlace
   ASSERT_EQ(base_.DeleteValue("y"), err::kSuccess);
   ASSERT_EQ(base_.SetValue("w", RegValue::Dword(2)), err::kSuccess);
 
-  EXPECT_THAT(SubKeys(base_), ElementsAre("b", "A", "c"));
-  EXPECT_THAT(Values(base_), ElementsAre("z", "x", "w"));
+  if (testing::OnVirtualPc()) {
+    EXPECT_THAT(SubKeys(base_), ElementsAre("b", "A", "c"));
+    EXPECT_THAT(Values(base_), ElementsAre("z", "x", "w"));
+  } else {
+    // Windows keeps sub-keys sorted by name, and Wine its values too.
+    EXPECT_THAT(SubKeys(base_), UnorderedElementsAre("b", "A", "c"));
+    EXPECT_THAT(Values(base_), UnorderedElementsAre("z", "x", "w"));
+  }
 }
 
 struct DataCase {
@@ -209,6 +217,9 @@ TEST_F(RegistryTest, MissingKeysAndValuesAreFileNotFound) {
 }
 
 TEST(RegistryRightsTest, AnOrdinaryUserMayReadButNotWriteTheMachineKeys) {
+  if (!testing::OnVirtualPc())
+    GTEST_SKIP() << "an ordinary user's rights need a second account: a real system runs the "
+                    "tests under one";
   testing::TempMachine pc({{"os", {{"admin", false}}}});
   RegistryKey key;
   EXPECT_EQ(key.Create(RegRoot::kLocalMachine, "SOFTWARE\\Tavrolin"), err::kAccessDenied);

@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "tests/support/pc_setup.h"
+#include "tests/support/system_kind.h"
 
 namespace tav::testing {
 
@@ -69,6 +70,14 @@ TempFolder::TempFolder() : path_(MakeTempDir("tavrolin-tmp-")) {}
 TempFolder::~TempFolder() {
   std::error_code ec;
   fs::remove_all(path_, ec);
+}
+
+bool OnVirtualPc() {
+  return true;
+}
+
+bool UnderWine() {
+  return false;
 }
 
 }  // namespace tav::testing

@@ -19,42 +19,6 @@ extern char** environ;
 
 namespace tav::testing {
 
-namespace {
-
-std::map<std::string, ChildRoutine>& Routines() {
-  static std::map<std::string, ChildRoutine> routines;
-  return routines;
-}
-
-}  // namespace
-
-bool RegisterChildRoutine(const char* name, ChildRoutine routine) {
-  Routines()[name] = routine;
-  return true;
-}
-
-bool RunChildRoutineIfAsked(int argc, char** argv, int* exit_code) {
-  if (argc < 3 || std::strcmp(argv[1], "--child") != 0)
-    return false;
-  auto it = Routines().find(argv[2]);
-  if (it == Routines().end()) {
-    std::fprintf(stderr, "no child routine %s\n", argv[2]);
-    *exit_code = 100;
-    return true;
-  }
-  *exit_code = it->second(std::vector<std::string>(argv + 3, argv + argc));
-  return true;
-}
-
-void TellParent(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
-
-bool ReadFromParent(std::string* line) {
-  return static_cast<bool>(std::getline(std::cin, *line));
-}
-
 bool ParentClosedInput(int timeout_ms) {
   pollfd fd{STDIN_FILENO, POLLIN, 0};
   if (poll(&fd, 1, timeout_ms) <= 0)
