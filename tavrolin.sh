@@ -188,6 +188,9 @@ run_tests() {
 run_windows_tests() {
   local preset="$1"
   build default tavrolin-dbtool tavrolin-service
+  # The 32-bit program starts the 64-bit companion on a 64-bit system; the
+  # platform's contract tests run as a native 64-bit program too.
+  if [ "$preset" = win32 ]; then build win64 tavrolin-stub64 platform_tests; fi
   build "$preset"
   local temp
   temp=$(mktemp -d)
@@ -205,6 +208,7 @@ run_windows_tests() {
   cmake/windows/wine_run.sh wineboot --init
   wineserver --wait
   ctest --preset "$preset"
+  if [ "$preset" = win32 ]; then ctest --preset win64 -R '^platform_tests$'; fi
 }
 
 # Each fuzz target for a while on its corpus. New inputs go to a scratch

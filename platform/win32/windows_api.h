@@ -29,6 +29,7 @@
 #undef DeleteFile
 #undef ExpandEnvironmentStrings
 #undef FindWindow
+#undef GetCommandLine
 #undef GetComputerName
 #undef GetCurrentDirectory
 #undef GetEnvironmentVariable
