@@ -3,8 +3,9 @@
 // download folder and reporting to a row whose progress runs on the main
 // thread — next to `curl -s -o FILE` of the same file from the same service,
 // in the same run. The package is measured twice: without an MD5 in its
-// entry (the transfer path alone, as curl does it) and with one (the check
-// reads the whole file again, so it is set beside curl followed by md5sum).
+// entry (the transfer path alone, as curl does it) and with one (the digest
+// is computed while the bytes arrive, so it is set beside the slower of
+// curl and `openssl md5` of the same file, and beside curl then md5sum).
 // Each side runs three times; the best run counts. Goal: at least 0.8 of
 // curl's throughput.
 #include <benchmark/benchmark.h>
@@ -49,7 +50,7 @@ struct Run {
   std::string host;       // 127.0.0.1:PORT
   std::string md5;        // of the package
   std::string curl_file;  // host path of curl's copy
-  Side plain, checked, curl, curl_md5sum;
+  Side plain, checked, curl, curl_md5sum, openssl_md5;
 };
 
 // Counts what reaches it; every call runs on the main thread.
@@ -167,6 +168,24 @@ void BM_CurlOThenMd5sum(benchmark::State& state, Run* run) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
 }
 
+// The digest alone: `openssl md5` reading curl's copy. The checked download
+// computes its digest while the bytes arrive, so it is bounded by the slower
+// of the transfer and the digest, not by their sum.
+void BM_OpensslMd5(benchmark::State& state, Run* run) {
+  for (auto _ : state) {
+    const double start = Seconds();
+    const int rc = std::system(("openssl md5 '" + run->curl_file + "' >/dev/null 2>&1").c_str());
+    const double seconds = Seconds() - start;
+    if (rc != 0) {
+      state.SkipWithError("openssl md5 failed");
+      break;
+    }
+    run->openssl_md5.best = std::min(run->openssl_md5.best, seconds);
+    state.SetIterationTime(seconds);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
+}
+
 double MegabytesPerSecond(double seconds) {
   return kPackageBytes / 1048576.0 / seconds;
 }
@@ -192,6 +211,15 @@ void PrintSummary(const Run& run) {
                 MegabytesPerSecond(run.curl_md5sum.best), run.curl_md5sum.best);
     std::printf("ratio, MD5 check            %8.3f of curl -o + md5sum (goal >= 0.8)\n",
                 run.curl_md5sum.best / run.checked.best);
+  }
+  if (run.openssl_md5.best < 1e9) {
+    const double slower = std::max(run.curl.best, run.openssl_md5.best);
+    std::printf("%-28s %8.1f MB/s (%.3f s)\n", "openssl md5",
+                MegabytesPerSecond(run.openssl_md5.best), run.openssl_md5.best);
+    std::printf(
+        "ratio, MD5 check            %8.3f of the slower of curl -o and openssl md5 "
+        "(goal >= 0.9)\n",
+        slower / run.checked.best);
   }
   Md5Digest digest;
   const bool same = MD5File(Target(), &digest) && MD5DigestToHex(digest) == run.md5;
@@ -240,7 +268,8 @@ int main(int argc, char** argv) {
       {"BM_CurlO", BM_CurlO},
       {"BM_DownloadThread", BM_DownloadThread},
       {"BM_DownloadThreadWithMd5", BM_DownloadThreadWithMd5},
-      {"BM_CurlOThenMd5sum", BM_CurlOThenMd5sum}};
+      {"BM_CurlOThenMd5sum", BM_CurlOThenMd5sum},
+      {"BM_OpensslMd5", BM_OpensslMd5}};
   for (const auto& [name, bench] : benches) {
     benchmark::RegisterBenchmark(name, bench, &run)
         ->Iterations(3)

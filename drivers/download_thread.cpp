@@ -175,7 +175,8 @@ bool TDownloadThread::Attempt(int attempt) {
     return false;
   if (Transfer()) {
     XLog::Log(kExecute, "Finished: " + file_name_);
-    const Md5Check md5 = CheckPackageMd5(target_, key_, md5_hash_);
+    const Md5Check md5 = digest_ ? CheckPackageDigest(target_, key_, md5_hash_, *digest_)
+                                 : CheckPackageMd5(target_, key_, md5_hash_);
     if (md5 == Md5Check::kPassed) {
       if (!ProgramClosing())
         NotifySuccess();
@@ -225,8 +226,8 @@ bool TDownloadThread::Transfer() {
   reported_position_ = -1;
   const bool loaded = XInternet::LoadInternetFile(
       kServiceAgent, ServiceHost(), PackageDownloadPath(file_name_), kPackageDownloadTimeoutMs,
-      [this](int32_t position, int32_t total) { return Progress(position, total); }, false,
-      target_);
+      [this](int32_t position, int32_t total) { return Progress(position, total); }, false, target_,
+      md5_hash_.empty() ? nullptr : &digest_);
   // The coalesced reports may have skipped the last position.
   if (!cancelled_ && reported_position_ != position_ && MayGoOn())
     ShowProgress();

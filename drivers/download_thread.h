@@ -19,8 +19,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "core/md5.h"
 #include "core/worker_thread.h"
 #include "drivers/download_row.h"
 #include "drivers/driver_package_entry.h"
@@ -113,6 +115,8 @@ class TDownloadThread {
   int32_t position_ = 0;
   int32_t total_ = 0;
   int32_t reported_position_ = -1;
+  // The file's MD5, computed while it arrived (empty when it could not be).
+  std::optional<Md5Digest> digest_;
   ProgressThrottle throttle_;
   const std::string file_name_;
   const std::string key_;

@@ -31,7 +31,14 @@ Md5Check CheckPackageMd5(std::string_view file, std::string_view key, std::strin
   Md5Digest digest;
   if (!DigestWithRetries(file, &digest))
     return Md5Check::kUnreadable;
-  if (MD5DigestToHex(digest) == expected)
+  return CheckPackageDigest(file, key, expected, digest);
+}
+
+Md5Check CheckPackageDigest(std::string_view file,
+                            std::string_view key,
+                            std::string_view expected,
+                            const Md5Digest& digest) {
+  if (expected.empty() || MD5DigestToHex(digest) == expected)
     return Md5Check::kPassed;
   XLog::Error(kRoutine, "MD5 fail: " + std::string(expected), 0, key);
   if (!XFile::DeleteFile(file))

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "core/md5.h"
+
 namespace tav {
 
 enum class Md5Check {
@@ -15,5 +17,11 @@ enum class Md5Check {
 // Logged under "TDownloadThread.CheckMD5" with the package key. An unreadable
 // file is tried again after 1000 ms and after 2000 more.
 Md5Check CheckPackageMd5(std::string_view file, std::string_view key, std::string_view expected);
+// The same check with the file's digest already computed (during its
+// download): no reading, the same log lines and deletion on a mismatch.
+Md5Check CheckPackageDigest(std::string_view file,
+                            std::string_view key,
+                            std::string_view expected,
+                            const Md5Digest& digest);
 
 }  // namespace tav

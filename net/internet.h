@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,13 +68,17 @@ class XInternet {
                                    bool https,
                                    const TransferProgress& progress);
   // Downloads into a file through file_name + ".downloading", with resume.
+  // With digest, the file's MD5 is computed while its bytes arrive and set
+  // there after a successful download (left empty when it could not be
+  // tracked: the caller then reads the file).
   static bool LoadInternetFile(std::string_view agent,
                                std::string_view host,
                                std::string_view path,
                                int32_t timeout_ms,
                                const TransferProgress& progress,
                                bool https,
-                               std::string_view file_name);
+                               std::string_view file_name,
+                               std::optional<Md5Digest>* digest = nullptr);
   // Downloads into memory and splits the text into lines (cleared on
   // failure); true when there is at least one line.
   static bool LoadInternetPage(std::string_view agent,

@@ -1,6 +1,7 @@
 // XInternet::LoadInternetFile: a download into a file through a
 // ".downloading" file that an interrupted earlier attempt left, renamed to
 // the target once complete.
+#include <optional>
 #include <string>
 
 #include "core/date_time.h"
@@ -68,13 +69,15 @@ bool OpenTemporary(const std::string& temporary, FileStream* stream) {
   return false;
 }
 
-void PutInPlace(const std::string& temporary, const std::string& file_name) {
+bool PutInPlace(const std::string& temporary, const std::string& file_name) {
   if (!XFile::DeleteFile(file_name))
     XLog::Error(kRoutine, "Cannot delete 4", 0, file_name);
   int32_t error = 0;
   if (!platform::MoveFile(temporary, file_name, false, &error)) {
     XLog::Error(kRoutine, "Cannot rename", error, temporary + " -> " + file_name);
+    return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -85,23 +88,31 @@ bool XInternet::LoadInternetFile(std::string_view agent,
                                  int32_t timeout_ms,
                                  const TransferProgress& progress,
                                  bool https,
-                                 std::string_view file_name) {
+                                 std::string_view file_name,
+                                 std::optional<Md5Digest>* digest) {
   Transport().request_timeout_ms = timeout_ms;
   const std::string target(file_name);
   const std::string temporary = TemporaryName(target);
   if (!EnsureFolder(target))
     return false;
+  if (digest)
+    digest->reset();
   FileStream stream;
   if (!OpenTemporary(temporary, &stream))
     return false;
+  if (digest)
+    stream.TrackDigest();
   bool success = LoadInternetData(agent, host, path, stream, https, progress, false);
   if (success && stream.Size() == 0) {
     XLog::Log(kRoutine, "LoadInternetData success but empty result");
     success = false;
   }
+  Md5Digest computed;
+  const bool digested = success && digest && stream.Digest(&computed);
   stream.Close();
-  if (success)
-    PutInPlace(temporary, target);
+  // The digest speaks for the target only once the file is there.
+  if (success && PutInPlace(temporary, target) && digested)
+    *digest = computed;
   return success;
 }
 

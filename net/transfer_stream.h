@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/md5.h"
 #include "platform/file_system.h"
+#include "platform/md5_hash.h"
 
 namespace tav {
 
@@ -45,8 +48,16 @@ class MemoryStream : public TransferStream {
 // A file opened for reading and writing, created when missing; the position
 // starts at 0. Size and position are kept here, so a write costs one system
 // call and nothing more.
+//
+// With TrackDigest the stream also computes the MD5 of the file while the
+// bytes arrive, so a checked download does not read the whole file again
+// after its transfer (that second pass cost as much as the transfer). The
+// bytes already in the file when a transfer resumes are read once, at the
+// first write past them.
 class FileStream : public TransferStream {
  public:
+  FileStream();
+  ~FileStream() override;
   bool Open(std::string_view path, int32_t* error);
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
@@ -56,10 +67,22 @@ class FileStream : public TransferStream {
   bool Write(const char* data, size_t size) override;
   bool Clear() override;
 
+  // Before the first write.
+  void TrackDigest();
+  // The digest of the whole file as it stands; false when none was tracked
+  // or a write went back over hashed bytes (the caller then reads the file).
+  // Call once, while the stream is open.
+  bool Digest(Md5Digest* digest);
+
  private:
+  bool HashUpTo(int64_t position);
+
   platform::File file_;
   int64_t size_ = 0;
   int64_t position_ = 0;
+  std::unique_ptr<platform::Md5Hash> hash_;
+  int64_t hashed_ = 0;  // the bytes [0, hashed_) are in hash_
+  bool digest_lost_ = false;
 };
 
 }  // namespace tav

@@ -3,7 +3,10 @@
 // missing Content-Length, cancel through the progress callback.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/date_time.h"
+#include "core/md5.h"
 #include "net/transport_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -25,9 +28,22 @@ class LoadInternetFileTest : public TransportTest {
     bytes_ = content_.AddPackage("111_intel_lan.zip", kSize, 5);
     target_ = Download("intel_lan.zip");
   }
+  // Every successful download also computed the digest of what it left,
+  // whatever way its bytes came (resumed, cut, started afresh, two stacks).
   bool Load(const TransferProgress& progress = nullptr) {
-    return XInternet::LoadInternetFile(kServiceAgent, host(), std::string(kPackagePath) + kQuery,
-                                       60000, progress, false, target_);
+    std::optional<Md5Digest> digest;
+    const bool loaded =
+        XInternet::LoadInternetFile(kServiceAgent, host(), std::string(kPackagePath) + kQuery,
+                                    60000, progress, false, target_, &digest);
+    if (loaded) {
+      EXPECT_TRUE(digest.has_value()) << "no digest of " << target_;
+      if (digest) {
+        EXPECT_EQ(MD5DigestToHex(*digest), MD5DigestToHex(MD5Bytes(ReadPcFile(target_))));
+      }
+    } else {
+      EXPECT_FALSE(digest.has_value());
+    }
+    return loaded;
   }
   std::string Partial() const { return target_ + ".downloading"; }
   std::string Where() const { return host() + kPackagePath + kQuery; }
