@@ -6,16 +6,15 @@ namespace tav {
 
 namespace {
 
-constexpr char kBase64Digits[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string Base64(std::string_view bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t n = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) |
-                       uint8_t(bytes[i + 2]);
+    const uint32_t n = (uint32_t(uint8_t(bytes[i])) << 16) |
+                       (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
     out += kBase64Digits[(n >> 18) & 63];
     out += kBase64Digits[(n >> 12) & 63];
     out += kBase64Digits[(n >> 6) & 63];
@@ -69,12 +68,23 @@ std::string EscapeHtml(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -133,8 +143,7 @@ std::string ComposeMail(const MailMessage& mail, std::string_view boundary, std:
   m += "MIME-Version: 1.0\r\n";
   const std::string html_headers =
       "Content-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n";
-  const std::string html =
-      "<html><body>" + HtmlBody(mail.body_text) + "</body></html>\r\n";
+  const std::string html = "<html><body>" + HtmlBody(mail.body_text) + "</body></html>\r\n";
   if (mail.attachment_bytes.empty()) {
     m += html_headers + "\r\n" + Base64Lines(html);
     return m;

@@ -15,7 +15,7 @@ struct MailMessage {
   std::string from_address;
   std::string to_address;
   std::string subject;
-  std::string body_text;  // plain text; lines end in "\n" or "\r\n"
+  std::string body_text;         // plain text; lines end in "\n" or "\r\n"
   std::string attachment_name;   // the file name the mail gives it
   std::string attachment_bytes;  // empty: no attachment
 };

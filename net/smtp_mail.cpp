@@ -3,8 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "core/log_engine.h"
@@ -51,7 +51,8 @@ int WatchServer(CURL*, curl_infotype type, char* data, size_t size, void* user) 
     return 0;
   auto* exchange = static_cast<Exchange*>(user);
   const std::string_view text(data, size);
-  for (std::string_view line : {std::string_view("250-STARTTLS"), std::string_view("250 STARTTLS")}) {
+  for (std::string_view line :
+       {std::string_view("250-STARTTLS"), std::string_view("250 STARTTLS")}) {
     if (text.find(line) != std::string_view::npos)
       exchange->tls_offered = true;
   }
@@ -73,9 +74,9 @@ std::string RfcDate() {
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const platform::SystemTime t = platform::GetSystemTime();
   char text[64];
-  std::snprintf(text, sizeof text, "%s, %02u %s %04u %02u:%02u:%02u +0000", kDays[t.day_of_week % 7],
-                unsigned{t.day}, kMonths[(t.month + 11) % 12], unsigned{t.year}, unsigned{t.hour},
-                unsigned{t.minute}, unsigned{t.second});
+  std::snprintf(text, sizeof text, "%s, %02u %s %04u %02u:%02u:%02u +0000",
+                kDays[t.day_of_week % 7], unsigned{t.day}, kMonths[(t.month + 11) % 12],
+                unsigned{t.year}, unsigned{t.hour}, unsigned{t.minute}, unsigned{t.second});
   return text;
 }
 
@@ -86,19 +87,27 @@ std::string Boundary() {
 
 MailFailure FailureOf(CURLcode code, long smtp_code) {
   switch (code) {
-    case CURLE_OK: return MailFailure::kNone;
-    case CURLE_UNSUPPORTED_PROTOCOL: return MailFailure::kUnsupported;
+    case CURLE_OK:
+      return MailFailure::kNone;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return MailFailure::kUnsupported;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT: return MailFailure::kUnreachable;
-    case CURLE_OPERATION_TIMEDOUT: return MailFailure::kTimedOut;
-    case CURLE_ABORTED_BY_CALLBACK: return MailFailure::kCancelled;
+    case CURLE_COULDNT_CONNECT:
+      return MailFailure::kUnreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+      return MailFailure::kTimedOut;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return MailFailure::kCancelled;
     case CURLE_USE_SSL_FAILED:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE: return MailFailure::kInsecure;
-    case CURLE_LOGIN_DENIED: return MailFailure::kRefused;
-    default: break;
+    case CURLE_SSL_CACERT_BADFILE:
+      return MailFailure::kInsecure;
+    case CURLE_LOGIN_DENIED:
+      return MailFailure::kRefused;
+    default:
+      break;
   }
   // The server said no with an error code; anything else is a connection
   // that ended or an answer that was no SMTP.

@@ -45,10 +45,10 @@ enum class MailFailure {
 
 struct MailResult {
   MailFailure failure = MailFailure::kNone;
-  bool secured = false;         // the mail went over TLS
-  bool tls_offered = false;     // the server's EHLO offered STARTTLS
-  int smtp_code = 0;            // the server's last answer code
-  std::string detail;           // the library's error text, for the log
+  bool secured = false;      // the mail went over TLS
+  bool tls_offered = false;  // the server's EHLO offered STARTTLS
+  int smtp_code = 0;         // the server's last answer code
+  std::string detail;        // the library's error text, for the log
   bool ok() const { return failure == MailFailure::kNone; }
 };
 

@@ -100,8 +100,8 @@ const TestCertificate& LoopbackCertificate() {
 
 SmtpServerProcess::SmtpServerProcess(const std::string& mode, const std::string& auth) {
   folder_ = NewFolder("tav-smtp");
-  std::vector<std::string> args = {"/usr/bin/python3", TAVROLIN_SMTP_SERVER, "--mode", mode,
-                                   "--out", folder_};
+  std::vector<std::string> args = {
+      "/usr/bin/python3", TAVROLIN_SMTP_SERVER, "--mode", mode, "--out", folder_};
   if (!auth.empty())
     args.insert(args.end(), {"--auth", auth});
   if (mode.rfind("starttls", 0) == 0) {

@@ -22,8 +22,8 @@ struct TestCertificate {
 const TestCertificate& LoopbackCertificate();
 
 struct ReceivedMail {
-  std::string raw;       // the message as it arrived
-  nlohmann::json meta;   // mail_from, rcpt_tos, secured, authenticated, login
+  std::string raw;      // the message as it arrived
+  nlohmann::json meta;  // mail_from, rcpt_tos, secured, authenticated, login
 };
 
 class SmtpServerProcess {
