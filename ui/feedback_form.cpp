@@ -68,7 +68,8 @@ std::string FeedbackCheckMessage(const FeedbackReport& entries) {
 std::string MailFailureMessage(MailFailure failure) {
   switch (failure) {
     case MailFailure::kNone:
-    case MailFailure::kCancelled: return {};
+    case MailFailure::kCancelled:
+      return {};
     case MailFailure::kUnreachable:
       return Feedback("ErrorUnreachable",
                       "The mail server could not be reached. Please check your Internet "

@@ -44,7 +44,9 @@ std::string MailFailureMessage(MailFailure failure);
 
 class FeedbackForm {
  public:
-  FeedbackForm(UserDialogs& dialogs, FeedbackMailSettings settings, std::vector<std::string> devices);
+  FeedbackForm(UserDialogs& dialogs,
+               FeedbackMailSettings settings,
+               std::vector<std::string> devices);
   // A send still running is stopped; its outcome is dropped.
   ~FeedbackForm();
   FeedbackForm(const FeedbackForm&) = delete;

@@ -182,7 +182,8 @@ TEST_F(FeedbackFormTest, TheReportArrivesWithItsWorkFilesAndThePasswordStaysSecr
   for (const auto& [name, content] : zip)
     kept += content;
   // In clear, and as AUTH PLAIN and AUTH LOGIN carry it.
-  for (const char* secret : {kPassword, "YjRUaWtzYWw=", "ZmVlZGJhY2tAdGF2cm9saW4udGVzdABiNFRpa3NhbA=="}) {
+  for (const char* secret :
+       {kPassword, "YjRUaWtzYWw=", "ZmVlZGJhY2tAdGF2cm9saW4udGVzdABiNFRpa3NhbA=="}) {
     SCOPED_TRACE(secret);
     EXPECT_THAT(kept, Not(HasSubstr(secret)));
   }
