@@ -37,8 +37,8 @@ GeneralPageValues SettingsGeneralPage::Enter() const {
 }
 
 std::string SettingsGeneralPage::Browse(const std::string& current) const {
-  const std::string chosen = host_.dialogs.BrowseForFolder(
-      ReadString("Panel3", "ChooseFolder", "Choose folder"), current);
+  const std::string chosen =
+      host_.dialogs.BrowseForFolder(ReadString("Panel3", "ChooseFolder", "Choose folder"), current);
   return IncludeTrailingBackslash(chosen.empty() ? current : chosen);
 }
 

@@ -15,7 +15,7 @@ struct GeneralPageValues {
   std::string download_folder;
   bool alert_messages = true;
   bool reboot_message = true;
-  bool feedback_message = false;  // its check box is hidden
+  bool feedback_message = false;   // its check box is hidden
   bool notifications_off = false;  // TrayNotification is its negation
 };
 

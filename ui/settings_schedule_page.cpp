@@ -31,11 +31,13 @@ SchedulePageTexts SettingsSchedulePage::Texts() {
   t.select_time = Panel5Text("SelectTime", "Select time");
   t.frequency = Panel5Text("Frequency", "Frequency");
   t.smart_mode = Panel5Text(
-      "SmartMode", "Your computer will be automatically checked for driver updates while in idle mode");
+      "SmartMode",
+      "Your computer will be automatically checked for driver updates while in idle mode");
   t.apply = ReadString("Buttons", "Apply", "Apply");
   t.modes = {Panel5Text("Once", "Once"), Panel5Text("Weekly", "Weekly")};
   t.smart_modes = {Panel5Text("EveryDay", "Every day"), Panel5Text("Every2Day", "Every 2 days"),
-                   Panel5Text("OnceAWeek", "Once a week"), Panel5Text("OnceAMonth", "Once a month")};
+                   Panel5Text("OnceAWeek", "Once a week"),
+                   Panel5Text("OnceAMonth", "Once a month")};
   return t;
 }
 

@@ -14,7 +14,7 @@ namespace tav {
 
 struct SchedulePageValues {
   bool start_with_windows = false;
-  bool timed_scan = false;  // s_Enable
+  bool timed_scan = false;   // s_Enable
   int hour = 0, minute = 0;  // s_Time's time of day
   int mode = 0;              // s_Mode: 0 once, 1 weekly
   bool smart_scan = true;    // s_SmartScan

@@ -13,6 +13,7 @@
 #include "tests/support/program_core.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_machine.h"
+#include "tests/ui/tray_process.h"
 #include "ui/settings_general_page.h"
 #include "ui/settings_internet_page.h"
 #include "ui/settings_schedule_page.h"
@@ -34,8 +35,24 @@ class SettingsPagesTest : public ::testing::Test {
       : pc_(profile) {
     StartProgramCore();
     RunStartupSettingsStep();
+    record_ = RecordProgramStarts(pc_);
   }
-  ~SettingsPagesTest() override { XLog::Stop(); }
+  ~SettingsPagesTest() override {
+    if (host_.started.tray_helper.IsValid()) {
+      EXPECT_TRUE(CloseTrayHelper(host_.started.tray_helper));
+    }
+    XLog::Stop();
+  }
+  // Apply, and the tray helper it started settled (its window made), so
+  // that the next Apply finds it.
+  template <typename Page, typename Values>
+  bool Apply(Page& page, const Values& values) {
+    const bool applied = page.Apply(values);
+    if (host_.started.tray_helper.IsValid()) {
+      EXPECT_NE(WaitForTrayWindow(), 0u);
+    }
+    return applied;
+  }
 
   // The task as the PC's Task Scheduler holds it, once the tool has run.
   bool Task(vpc::ScheduledTask* task) {
@@ -52,6 +69,7 @@ class SettingsPagesTest : public ::testing::Test {
   ScriptedDialogs dialogs_;
   int scan_tab_ = 0;
   SettingsPageHost host_{dialogs_, [this] { ++scan_tab_; }, {}};
+  std::string record_;
 };
 
 TEST_F(SettingsPagesTest, GeneralShowsTheCopiesAndApplyStoresTheChanges) {
@@ -72,7 +90,7 @@ TEST_F(SettingsPagesTest, GeneralShowsTheCopiesAndApplyStoresTheChanges) {
   v.alert_messages = false;
   v.reboot_message = false;
   v.notifications_off = true;
-  ASSERT_TRUE(page.Apply(v));
+  ASSERT_TRUE(Apply(page, v));
   EXPECT_THAT(dialogs_.TakeInformations(), ElementsAre(kSaved));
   EXPECT_EQ(scan_tab_, 1);
   EXPECT_EQ(Str("BackupPath"), "D:\\Saved\\Backups\\");
@@ -89,11 +107,10 @@ TEST_F(SettingsPagesTest, GeneralShowsTheCopiesAndApplyStoresTheChanges) {
 class ReadOnlyDriveSettingsPagesTest : public SettingsPagesTest {
  protected:
   ReadOnlyDriveSettingsPagesTest()
-      : SettingsPagesTest({{"drives",
-                            {{{"letter", "C"}, {"device", "\\Device\\HarddiskVolume2"}},
-                             {{"letter", "E"},
-                              {"device", "\\Device\\CdRom0"},
-                              {"read_only", true}}}}}) {}
+      : SettingsPagesTest(
+            {{"drives",
+              {{{"letter", "C"}, {"device", "\\Device\\HarddiskVolume2"}},
+               {{"letter", "E"}, {"device", "\\Device\\CdRom0"}, {"read_only", true}}}}}) {}
 };
 
 TEST_F(ReadOnlyDriveSettingsPagesTest, AFolderThatIsMissingOrCannotBeWrittenIsRefused) {
@@ -113,7 +130,7 @@ TEST_F(ReadOnlyDriveSettingsPagesTest, AFolderThatIsMissingOrCannotBeWrittenIsRe
     GeneralPageValues v = page.Enter();
     v.backup_folder = r.backup;
     v.alert_messages = false;
-    EXPECT_FALSE(page.Apply(v));
+    EXPECT_FALSE(Apply(page, v));
     EXPECT_THAT(dialogs_.TakeInformations(), ElementsAre(r.message));
     EXPECT_EQ(Str("BackupPath"), before);
     EXPECT_TRUE(Bool("ShowAlertMessages"));
@@ -146,7 +163,7 @@ TEST_F(SettingsPagesTest, InternetRefusesAnIncompleteProxyAndAPortThatIsNoNumber
     v.address = r.address;
     v.port = r.port;
     v.downloads_index = 4;
-    const bool stored = page.Apply(v);
+    const bool stored = Apply(page, v);
     EXPECT_EQ(stored, *r.message == 0);
     EXPECT_THAT(dialogs_.TakeInformations(), ElementsAre(*r.message ? r.message : kSaved));
   }
@@ -199,7 +216,7 @@ TEST_F(SettingsPagesTest, ScheduleApplyKeepsTheLogOnTaskInStep) {
   v.minute = 45;
   v.mode = 1;
   v.smart_mode = 3;
-  ASSERT_TRUE(page.Apply(v));
+  ASSERT_TRUE(Apply(page, v));
   EXPECT_THAT(dialogs_.TakeInformations(), ElementsAre(kSaved));
   EXPECT_EQ(scan_tab_, 1);
   vpc::ScheduledTask task;
@@ -220,7 +237,7 @@ TEST_F(SettingsPagesTest, ScheduleApplyKeepsTheLogOnTaskInStep) {
   EXPECT_EQ(shown.mode, 1);
 
   v.timed_scan = false;
-  ASSERT_TRUE(page.Apply(v));
+  ASSERT_TRUE(Apply(page, v));
   EXPECT_FALSE(Task(&task));
 }
 
@@ -243,20 +260,20 @@ TEST_F(XpSettingsPagesTest, OnXpTheRunValueIsWrittenOnlyWhenAbsentAndRemovedWhen
   SettingsSchedulePage page(host_);
   SchedulePageValues v = page.Enter();
   v.start_with_windows = true;
-  ASSERT_TRUE(page.Apply(v));
+  ASSERT_TRUE(Apply(page, v));
   EXPECT_FALSE(host_.started.task_tool.IsValid());
   EXPECT_EQ(RunValue(), GetFolders().program + "TavTray.exe");
 
   platform::RegistryKey run;
   ASSERT_EQ(run.Create(platform::RegRoot::kCurrentUser, kRunKey), 0);
   run.SetValue("Tavrolin", platform::RegValue::String("D:\\Other\\TavTray.exe"));
-  ASSERT_TRUE(page.Apply(v));
+  ASSERT_TRUE(Apply(page, v));
   EXPECT_EQ(RunValue(), "D:\\Other\\TavTray.exe");
 
   v.start_with_windows = false;
   v.timed_scan = false;
   v.smart_scan = false;
-  ASSERT_TRUE(page.Apply(v));
+  ASSERT_TRUE(Apply(page, v));
   EXPECT_EQ(RunValue(), "(none)");
   vpc::ScheduledTask task;
   EXPECT_FALSE(vpc::TaskStore(vpc::CurrentPc::Get()).Find("Tavrolin Schedule", &task));
