@@ -46,10 +46,14 @@ DateTime NextTimedScan(const TraySchedule& s, DateTime now) {
 
 int SmartScanDays(int smart_mode) {
   switch (smart_mode) {
-    case 1: return 2;
-    case 2: return 7;
-    case 3: return 30;
-    default: return 1;
+    case 1:
+      return 2;
+    case 2:
+      return 7;
+    case 3:
+      return 30;
+    default:
+      return 1;
   }
 }
 

@@ -9,13 +9,13 @@
 namespace tav {
 
 struct TraySchedule {
-  bool timed = false;      // s_Enable
-  DateTime time = 0;       // s_Time: its time of day, and its weekday for weekly
-  int mode = 0;            // s_Mode: 0 once, 1 weekly
-  bool executed = false;   // s_Exec: the once-only scan has run
-  bool smart = false;      // s_SmartScan
-  int smart_mode = 0;      // s_SmartMode: every day, 2 days, week, month
-  DateTime smart_date = 0; // s_SmartDate: the last idle-time check
+  bool timed = false;       // s_Enable
+  DateTime time = 0;        // s_Time: its time of day, and its weekday for weekly
+  int mode = 0;             // s_Mode: 0 once, 1 weekly
+  bool executed = false;    // s_Exec: the once-only scan has run
+  bool smart = false;       // s_SmartScan
+  int smart_mode = 0;       // s_SmartMode: every day, 2 days, week, month
+  DateTime smart_date = 0;  // s_SmartDate: the last idle-time check
   bool start_with_windows = false;
 };
 

@@ -76,7 +76,9 @@ class TrayHelperTest : public ::testing::Test {
     EXPECT_TRUE(CloseTrayHelper(tray_));
     XLog::Stop();
   }
-  void Write(const char* name, bool value) { RegWriteBool(kSettingsRoot, kSettingsKey, name, value); }
+  void Write(const char* name, bool value) {
+    RegWriteBool(kSettingsRoot, kSettingsKey, name, value);
+  }
   void StartTray(platform::Process* process) {
     ASSERT_TRUE(platform::ShellExecute("open", GetFolders().program + "TavTray.exe", "",
                                        GetFolders().program, platform::ShowWindow::kNoActivate,
