@@ -9,7 +9,10 @@ namespace tav {
 
 namespace {
 
-wxBoxSizer* FolderRow(wxWindow* parent, wxTextCtrl** edit, wxButton** browse, const std::string& hint) {
+wxBoxSizer* FolderRow(wxWindow* parent,
+                      wxTextCtrl** edit,
+                      wxButton** browse,
+                      const std::string& hint) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   *edit = new wxTextCtrl(parent, wxID_ANY, "", wxDefaultPosition, wxSize(360, -1), wxTE_READONLY);
   *browse = new wxButton(parent, wxID_ANY, "...", wxDefaultPosition, wxSize(40, -1));
@@ -29,8 +32,8 @@ SettingsGeneralView::SettingsGeneralView(wxWindow* parent, SettingsGeneralPage& 
   column->Add(new wxStaticText(this, wxID_ANY, Wx(t.backup_folder)), 0, wxBOTTOM, 2);
   column->Add(FolderRow(this, &backup_folder, &browse_backup, t.browse), 0, wxEXPAND | wxBOTTOM, 8);
   column->Add(new wxStaticText(this, wxID_ANY, Wx(t.download_folder)), 0, wxBOTTOM, 2);
-  column->Add(FolderRow(this, &download_folder, &browse_download, t.browse), 0,
-              wxEXPAND | wxBOTTOM, 8);
+  column->Add(FolderRow(this, &download_folder, &browse_download, t.browse), 0, wxEXPAND | wxBOTTOM,
+              8);
   alert_messages = new wxCheckBox(this, wxID_ANY, Wx(t.alert_messages));
   reboot_message = new wxCheckBox(this, wxID_ANY, Wx(t.reboot_message));
   feedback_message = new wxCheckBox(this, wxID_ANY, Wx(t.feedback_message));

@@ -19,12 +19,12 @@ class SettingsGeneralView : public wxPanel {
   // Fills the controls from the running copies (the page's enter routine).
   void Enter();
 
-  wxTextCtrl* backup_folder = nullptr;    // Panel5AEdit1
-  wxTextCtrl* download_folder = nullptr;  // Panel5AEdit2
-  wxButton* browse_backup = nullptr;      // Panel5AButton1
-  wxButton* browse_download = nullptr;    // Panel5AButton2
-  wxCheckBox* alert_messages = nullptr;   // Panel5ACheck1
-  wxCheckBox* reboot_message = nullptr;   // Panel5ACheck2
+  wxTextCtrl* backup_folder = nullptr;      // Panel5AEdit1
+  wxTextCtrl* download_folder = nullptr;    // Panel5AEdit2
+  wxButton* browse_backup = nullptr;        // Panel5AButton1
+  wxButton* browse_download = nullptr;      // Panel5AButton2
+  wxCheckBox* alert_messages = nullptr;     // Panel5ACheck1
+  wxCheckBox* reboot_message = nullptr;     // Panel5ACheck2
   wxCheckBox* feedback_message = nullptr;   // Panel5ACheck3 (hidden)
   wxCheckBox* notifications_off = nullptr;  // Panel5ACheck4
   wxButton* apply = nullptr;                // Panel5AButton3

@@ -222,9 +222,9 @@ TEST_F(FormsViewsTest, FeedbackFormChecksThenMailsTheReport) {
   settings.server.user = "feedback@tavrolin.test";
   settings.server.ca_file = LoopbackCertificate().cert_file;
   settings.mailbox = "support@tavrolin.test";
-  const std::string devices = pc_.WriteFile(
-      GetFolders().work + "Devices.ini",
-      "[0]\r\nDeviceDesc=Disk drive\r\n[1]\r\nDeviceDesc=NVIDIA GeForce GT 430\r\n");
+  const std::string devices =
+      pc_.WriteFile(GetFolders().work + "Devices.ini",
+                    "[0]\r\nDeviceDesc=Disk drive\r\n[1]\r\nDeviceDesc=NVIDIA GeForce GT 430\r\n");
   FeedbackForm form(dialogs_, settings, FeedbackDeviceList(TMemIniFile(devices)));
   int closed = 0;
   auto* view = Show(new FeedbackView(frame_, form, [&] { ++closed; }));
@@ -261,6 +261,14 @@ TEST_F(FormsViewsTest, FeedbackFormChecksThenMailsTheReport) {
 
 }  // namespace
 }  // namespace tav::testing
+
+// The toolkit's libraries keep caches for the life of the process, which
+// the leak checker of the sanitizer build would report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
+         "leak:libgtk-3\nleak:libgdk-3\nleak:libdbus-1\nleak:libpango\nleak:libcairo\n"
+         "leak:libharfbuzz\nleak:libatk\nleak:libatspi\nleak:libwx_\n";
+}
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

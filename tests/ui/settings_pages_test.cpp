@@ -43,12 +43,14 @@ class SettingsPagesTest : public ::testing::Test {
     }
     XLog::Stop();
   }
-  // Apply, and the tray helper it started settled (its window made), so
+  // Apply, and a tray helper it started settled (its window made), so
   // that the next Apply finds it.
   template <typename Page, typename Values>
   bool Apply(Page& page, const Values& values) {
+    platform::Process& tray = host_.started.tray_helper;
+    const uint32_t before = tray.IsValid() ? tray.Id() : 0;
     const bool applied = page.Apply(values);
-    if (host_.started.tray_helper.IsValid()) {
+    if (tray.IsValid() && tray.Id() != before) {
       EXPECT_NE(WaitForTrayWindow(), 0u);
     }
     return applied;
