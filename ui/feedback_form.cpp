@@ -1,7 +1,9 @@
 #include "ui/feedback_form.h"
 
+#include "core/folders.h"
 #include "core/language_text.h"
 #include "core/log_engine.h"
+#include "platform/file_system.h"
 
 namespace tav {
 
@@ -43,6 +45,13 @@ std::vector<std::string> FeedbackDeviceList(const TMemIniFile& devices) {
       list.push_back(std::move(description));
   }
   return list;
+}
+
+std::vector<std::string> FeedbackDeviceListOfWorkFolder() {
+  const std::string path = GetFolders().work + "Devices.ini";
+  if (!platform::FileExists(path))
+    return {};
+  return FeedbackDeviceList(TMemIniFile(path));
 }
 
 std::string FeedbackCheckMessage(const FeedbackReport& entries) {

@@ -32,6 +32,9 @@ FeedbackTexts ReadFeedbackTexts();
 // Every non-empty DeviceDesc of the device list, in file order (duplicates
 // stay).
 std::vector<std::string> FeedbackDeviceList(const TMemIniFile& devices);
+// The same from "Devices.ini" in the work folder, when no copy is open;
+// empty when the file is missing.
+std::vector<std::string> FeedbackDeviceListOfWorkFolder();
 
 // The memo's text as the system's edit gives it: every line break CR LF.
 std::string WindowsLineBreaks(std::string_view text);

@@ -31,6 +31,7 @@
 #include "ui/settings_general_view.h"
 #include "ui/settings_internet_view.h"
 #include "ui/settings_schedule_view.h"
+#include "ui/settings_view.h"
 #include "vpc/current_pc.h"
 #include "vpc/tasks/task_store.h"
 
@@ -211,6 +212,25 @@ TEST_F(FormsViewsTest, SchedulePageEveryFieldChangedAndApplied) {
   EXPECT_EQ(task.schedule, "ONLOGON");
   EXPECT_THAT(task.command, HasSubstr("TavTray.exe"));
   EXPECT_NE(WaitForTrayWindow(), 0u);
+}
+
+// Edits not applied are dropped when another sub-page is shown.
+TEST_F(FormsViewsTest, TheCaptionsSwitchSubPagesAndRefillThem) {
+  auto* view = Show(new SettingsView(frame_, host_));
+  EXPECT_EQ(view->selected(), SettingsSubPage::kGeneral);
+  EXPECT_EQ(view->captions[0]->GetForegroundColour(), wxColour(0x00, 0x66, 0xCC));
+  EXPECT_EQ(view->captions[1]->GetForegroundColour(), *wxBLACK);
+  ClickTo(view->general->alert_messages, false);
+  Click(view->captions[1]);
+  EXPECT_EQ(view->selected(), SettingsSubPage::kInternet);
+  EXPECT_TRUE(view->internet->IsShownOnScreen());
+  EXPECT_EQ(view->captions[1]->GetForegroundColour(), wxColour(0x00, 0x66, 0xCC));
+  EXPECT_EQ(view->captions[0]->GetForegroundColour(), *wxBLACK);
+  Click(view->captions[0]);
+  EXPECT_TRUE(view->general->alert_messages->GetValue());
+  Click(view->captions[2]);
+  EXPECT_EQ(view->selected(), SettingsSubPage::kSchedule);
+  EXPECT_TRUE(view->schedule->IsShownOnScreen());
 }
 
 TEST_F(FormsViewsTest, FeedbackFormChecksThenMailsTheReport) {
