@@ -22,9 +22,8 @@ SettingsView::SettingsView(wxWindow* parent, SettingsPageHost& host)
     captions[i] = new wxStaticText(this, wxID_ANY, Wx(texts[i].text), wxDefaultPosition,
                                    wxSize(150, -1), wxALIGN_CENTRE_HORIZONTAL);
     captions[i]->SetCursor(wxCursor(wxCURSOR_HAND));
-    captions[i]->Bind(wxEVT_LEFT_UP, [this, i](wxMouseEvent&) {
-      Select(static_cast<SettingsSubPage>(i));
-    });
+    captions[i]->Bind(wxEVT_LEFT_UP,
+                      [this, i](wxMouseEvent&) { Select(static_cast<SettingsSubPage>(i)); });
     strip->Add(captions[i], 0, wxRIGHT, 2);
   }
   column->Add(strip, 0, wxLEFT | wxBOTTOM, 12);
@@ -54,9 +53,15 @@ void SettingsView::Select(SettingsSubPage page) {
   }
   // Values edited but not applied are dropped: the page shows the copies.
   switch (page) {
-    case SettingsSubPage::kGeneral: general->Enter(); break;
-    case SettingsSubPage::kInternet: internet->Enter(); break;
-    case SettingsSubPage::kSchedule: schedule->Enter(); break;
+    case SettingsSubPage::kGeneral:
+      general->Enter();
+      break;
+    case SettingsSubPage::kInternet:
+      internet->Enter();
+      break;
+    case SettingsSubPage::kSchedule:
+      schedule->Enter();
+      break;
   }
 }
 

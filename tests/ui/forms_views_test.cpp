@@ -279,6 +279,30 @@ TEST_F(FormsViewsTest, FeedbackFormChecksThenMailsTheReport) {
   EXPECT_THAT(DecodedPart(mails[0].raw, "application/octet-stream"), HasSubstr("Devices.ini"));
 }
 
+// A server that stalls: the form stays usable while the send waits, and
+// the short limit ends it with a message.
+TEST_F(FormsViewsTest, TheFormStaysUsableWhileAStallingServerIsWaitedFor) {
+  SmtpServerProcess server("stall");
+  ASSERT_TRUE(server.ok());
+  RegWriteInteger(kSettingsRoot, kSettingsKey, "FeedbackMailTimeLimitMs", 1500);
+  FeedbackMailSettings settings = ReadFeedbackMailSettings();
+  settings.server.host = "127.0.0.1";
+  settings.server.port = server.port();
+  FeedbackForm form(dialogs_, settings, {});
+  auto* view = Show(new FeedbackView(frame_, form, [] {}));
+  Type(view->name, "Ann");
+  Type(view->email, "ann@example.org");
+  Type(view->comment, "Nothing works since the update.");
+  Click(view->send);
+  ASSERT_FALSE(view->send->IsEnabled());
+  Type(view->name, "Ann Lee");
+  EXPECT_FALSE(view->send->IsEnabled());
+  ASSERT_TRUE(PumpUntil([&] { return view->send->IsEnabled(); }, 30000));
+  EXPECT_THAT(dialogs_.TakeInformations(),
+              ElementsAre("The mail server did not answer in time. Please try again later."));
+  EXPECT_EQ(Utf8(view->name->GetValue()), "Ann Lee");
+}
+
 }  // namespace
 }  // namespace tav::testing
 

@@ -43,13 +43,18 @@ class SettingsPagesTest : public ::testing::Test {
     }
     XLog::Stop();
   }
-  // Apply, and a tray helper it started settled (its window made), so
-  // that the next Apply finds it.
+  // Apply, and the task tool and a tray helper it started settled (the
+  // tool ended, the helper's window made), so that the next Apply finds
+  // them so.
   template <typename Page, typename Values>
   bool Apply(Page& page, const Values& values) {
     platform::Process& tray = host_.started.tray_helper;
     const uint32_t before = tray.IsValid() ? tray.Id() : 0;
     const bool applied = page.Apply(values);
+    // The task tool runs on its own; the next Apply's tool must not overtake it.
+    if (host_.started.task_tool.IsValid()) {
+      EXPECT_TRUE(host_.started.task_tool.Wait(20000));
+    }
     if (tray.IsValid() && tray.Id() != before) {
       EXPECT_NE(WaitForTrayWindow(), 0u);
     }
@@ -238,9 +243,19 @@ TEST_F(SettingsPagesTest, ScheduleApplyKeepsTheLogOnTaskInStep) {
   EXPECT_EQ(shown.hour, 21);
   EXPECT_EQ(shown.mode, 1);
 
+  // The running tray helper is told to reload instead of started again.
+  ASSERT_TRUE(host_.started.tray_helper.IsValid());
+  const uint32_t tray = host_.started.tray_helper.Id();
+  v.mode = 0;
+  ASSERT_TRUE(Apply(page, v));
+  EXPECT_EQ(host_.started.tray_helper.Id(), tray);
+  EXPECT_FALSE(host_.started.tray_helper.Wait(0));
+
+  // All three off: the task goes and the tray helper closes.
   v.timed_scan = false;
   ASSERT_TRUE(Apply(page, v));
   EXPECT_FALSE(Task(&task));
+  EXPECT_TRUE(host_.started.tray_helper.Wait(20000));
 }
 
 class XpSettingsPagesTest : public SettingsPagesTest {
