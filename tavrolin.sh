@@ -23,6 +23,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   hwdata unzip zip curl openssl sqlite3 ca-certificates clang-format
   clang libclang-rt-14-dev
+  python3-aiosmtpd libwxgtk3.2-dev xvfb xauth
 )
 
 # The Windows build: the cross-compilers, the tools that build its libraries

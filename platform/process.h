@@ -12,7 +12,8 @@
 
 namespace tav::platform {
 
-enum class ShowWindow { kHidden = 0, kNormal = 1, kMinimized = 2, kMaximized = 3 };
+// kNoActivate: shown, but the window in front stays active.
+enum class ShowWindow { kHidden = 0, kNormal = 1, kMinimized = 2, kMaximized = 3, kNoActivate = 4 };
 
 class Process;
 

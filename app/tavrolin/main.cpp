@@ -10,6 +10,7 @@
 #include "install/install_hooks.h"
 #include "net/report_hooks.h"
 #include "platform/text.h"
+#include "ui/schedule_task.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ int ProgramMainOf(const std::vector<std::string>& arguments) {
   tav::CoreHooks hooks;
   tav::ConnectReports(&hooks);
   tav::ConnectInstallation(&hooks);
+  tav::ConnectSchedule(&hooks);
   tav::SetCoreHooks(std::move(hooks));
   // A report still on its way when the mode ends is waited for by CoreStop,
   // or by the end of the program.

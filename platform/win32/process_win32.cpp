@@ -30,6 +30,8 @@ WORD ShowCommand(ShowWindow show) {
       return SW_SHOWMINNOACTIVE;
     case ShowWindow::kMaximized:
       return SW_SHOWMAXIMIZED;
+    case ShowWindow::kNoActivate:
+      return SW_SHOWNOACTIVATE;
     case ShowWindow::kNormal:
       break;
   }

@@ -179,6 +179,10 @@ bool WriteProductFiles(const VirtualPc& pc, std::string* error) {
   // linked in, the file marks an intact installation.
   if (!WriteFile(HostOf(pc, folder + "\\7z.dll"), "archive library\n", error))
     return false;
+  if (!WriteFile(HostOf(pc, folder + "\\TavTray.exe"), "#!tavrolin-program tavrolin-tray\n",
+                 error)) {
+    return false;
+  }
   return !f.is_64bit || WriteFile(HostOf(pc, folder + "\\stub64.exe"),
                                   "#!tavrolin-program tavrolin-stub64\n", error);
 }
