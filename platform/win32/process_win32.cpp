@@ -43,6 +43,15 @@ bool Process::Create(std::string_view application,
                      std::string_view current_directory,
                      ShowWindow show,
                      int32_t* error) {
+  return Create(application, command_line, current_directory, show, 0, error);
+}
+
+bool Process::Create(std::string_view application,
+                     std::string_view command_line,
+                     std::string_view current_directory,
+                     ShowWindow show,
+                     uint32_t creation_flags,
+                     int32_t* error) {
   impl_.reset();
   const std::wstring app = Wide(application);
   std::wstring line = Wide(command_line);  // CreateProcessW may write into it
@@ -53,9 +62,9 @@ bool Process::Create(std::string_view application,
   startup.wShowWindow = ShowCommand(show);
   PROCESS_INFORMATION info{};
   if (!Check(::CreateProcessW(app.empty() ? nullptr : app.c_str(),
-                              line.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE, 0,
-                              nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
-                              &info),
+                              line.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE,
+                              creation_flags, nullptr,
+                              directory.empty() ? nullptr : directory.c_str(), &startup, &info),
              error))
     return false;
   ::CloseHandle(info.hThread);
