@@ -1,0 +1,33 @@
+#include "install/installer_wait_times.h"
+
+namespace tav {
+
+namespace {
+
+InstallerWaitTimes& Times() {
+  static InstallerWaitTimes times;
+  return times;
+}
+
+}  // namespace
+
+const InstallerWaitTimes& GetInstallerWaitTimes() {
+  return Times();
+}
+
+void SetInstallerWaitTimes(const InstallerWaitTimes& times) {
+  Times() = times;
+}
+
+InstallerWaitTimes ShortenedInstallerWaitTimes(uint32_t divisor) {
+  InstallerWaitTimes t;
+  if (divisor <= 1)
+    return t;
+  t.poll_ms /= divisor;
+  t.calm_ms /= divisor;
+  t.child_no_window_ms /= divisor;
+  t.child_limit_ms /= divisor;
+  return t;
+}
+
+}  // namespace tav
