@@ -92,6 +92,9 @@ class Process {
 };
 
 uint32_t GetCurrentProcessId();
+// ExitProcess: ends this process with a 32-bit exit code, as its parent's
+// GetExitCode reads it.
+[[noreturn]] void ExitProcess(uint32_t code);
 // GetCommandLine: this process's command line as it was started.
 std::string GetCommandLine();
 

@@ -75,12 +75,17 @@ bool HostStartTicks(uint32_t pid, uint64_t* ticks, uint32_t* parent, std::string
 // /proc/stat's whole seconds: a process's start must compare truly with
 // times taken just before it.
 uint64_t HostBootUnixMs() {
-  timespec real{}, boot{};
-  clock_gettime(CLOCK_REALTIME, &real);
-  clock_gettime(CLOCK_BOOTTIME, &boot);
-  const int64_t real_ms = real.tv_sec * 1000ll + real.tv_nsec / 1000000;
-  const int64_t boot_ms = boot.tv_sec * 1000ll + boot.tv_nsec / 1000000;
-  return static_cast<uint64_t>(real_ms - boot_ms);
+  // Once: two readings differ by a millisecond now and then, and a start
+  // time must read the same every time it is asked.
+  static const uint64_t boot_ms = [] {
+    timespec real{}, boot{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const int64_t real_ms = real.tv_sec * 1000ll + real.tv_nsec / 1000000;
+    const int64_t boot_ms = boot.tv_sec * 1000ll + boot.tv_nsec / 1000000;
+    return static_cast<uint64_t>(real_ms - boot_ms);
+  }();
+  return boot_ms;
 }
 
 // The record of a process started through the PC, when it belongs to this
@@ -272,8 +277,15 @@ struct Process::Impl {
     if (rc != pid && !(rc < 0 && errno == ECHILD))
       return false;
     reaped = true;
+    const std::string path = RecordPath(static_cast<uint32_t>(pid));
+    // This process was its parent: no other process has the id yet.
+    std::ifstream in(path);
+    const nlohmann::json record = nlohmann::json::parse(in, nullptr, false, true);
+    if (record.is_object() && record.contains("exit_code"))
+      full_exit_code = record.value("exit_code", 0u);
+    in.close();
     std::error_code ec;
-    std::filesystem::remove(RecordPath(static_cast<uint32_t>(pid)), ec);
+    std::filesystem::remove(path, ec);
     return true;
   }
   // A descriptor that becomes readable when the process ends (opened on
@@ -291,6 +303,7 @@ struct Process::Impl {
   int status = 0;
   int pidfd = -1;
   bool pidfd_tried = false;
+  int64_t full_exit_code = -1;  // as ExitProcess left it
 };
 
 Process::Process() = default;
@@ -346,6 +359,9 @@ bool Spawn(const std::string& program,
   const std::string native_cwd = NativePath(cwd);
   posix_spawn_file_actions_addchdir_np(&actions, native_cwd.c_str());
   pid_t pid = -1;
+  // The creation time, as Windows gives it: taken as the process is made,
+  // finer than the host's clock ticks of its start.
+  const uint64_t created = GetSystemTimeAsFileTime();
   const int rc = posix_spawn(&pid, argv_c[0], &actions, nullptr, argv_c.data(), env_c.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
@@ -358,6 +374,7 @@ bool Spawn(const std::string& program,
   record["image"] = program;
   record["command_line"] = command_line;
   record["start_ticks"] = ticks;
+  record["creation_time"] = created;
   // Windows keeps the creator's id as the parent, even after the creator
   // ended; the host hands orphans to another process.
   record["parent_id"] = static_cast<uint32_t>(getpid());
@@ -464,6 +481,8 @@ bool Process::GetExitCode(uint32_t* code) {
   }
   if (WIFEXITED(impl_->status)) {
     *code = static_cast<uint32_t>(WEXITSTATUS(impl_->status));
+    if (impl_->full_exit_code >= 0 && (impl_->full_exit_code & 0xFF) == *code)
+      *code = static_cast<uint32_t>(impl_->full_exit_code);
   } else if (WIFSIGNALED(impl_->status)) {
     const int sig = WTERMSIG(impl_->status);
     *code = (sig == SIGINT || sig == SIGTERM) ? 0xC000013Au : 0xC0000005u;
@@ -513,6 +532,19 @@ bool ShellExecute(std::string_view verb,
 
 uint32_t GetCurrentProcessId() {
   return static_cast<uint32_t>(getpid());
+}
+
+// The host keeps eight bits of an exit code: the whole code goes into the
+// process's record, where its parent finds it when it reaps the process.
+void ExitProcess(uint32_t code) {
+  const uint32_t pid = GetCurrentProcessId();
+  nlohmann::json record;
+  if (ReadRecord(pid, &record)) {
+    record["exit_code"] = code;
+    WriteRecord(pid, record);
+  }
+  std::fflush(nullptr);
+  std::exit(static_cast<int>(code & 0xFF));
 }
 
 std::string GetCommandLine() {
@@ -651,6 +683,11 @@ bool GetProcessImagePath(uint32_t pid, std::string* path, int32_t* error) {
 }
 
 bool GetProcessCreationTime(uint32_t pid, uint64_t* file_time, int32_t* error) {
+  nlohmann::json record;
+  if (ReadRecord(pid, &record) && record.contains("creation_time")) {
+    *file_time = record.value("creation_time", uint64_t{0});
+    return true;
+  }
   uint64_t ticks = 0;
   if (!HostStartTicks(pid, &ticks, nullptr, nullptr)) {
     SetError(error, win_error::kInvalidParameter);

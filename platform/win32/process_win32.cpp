@@ -152,6 +152,10 @@ uint32_t GetCurrentProcessId() {
   return ::GetCurrentProcessId();
 }
 
+void ExitProcess(uint32_t code) {
+  ::ExitProcess(code);
+}
+
 bool GetProcessSnapshot(std::vector<ProcessEntry>* processes, int32_t* error) {
   processes->clear();
   win32::ScopedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));

@@ -11,8 +11,8 @@
 //   run FILE [ARGS]         start it and wait for it
 //   service FILE [ARGS]     start it through the service host: its parent is
 //                           not this process
-//   unpack FILE             copy FILE from beside the script into a new folder
-//                           under %TEMP% and start it from there
+//   unpack FILE [FILE...]   copy the files from beside the script into a new
+//                           folder under %TEMP% and start the first from there
 //   window W H [at X Y] [title T] [topmost] [layered] [transparent] [hidden]
 //                           open a top-level window
 //   close-windows           close this program's windows
@@ -20,6 +20,7 @@
 //   browse URL              open a web address in the PC's browser
 //   signal FILE             write this process's id into FILE (beside the
 //                           script): a test waits for it
+//   args FILE               write this process's command line into FILE
 //   wait-for FILE           wait until FILE (beside the script) exists
 //   sleep MS | sleep forever
 //   exit CODE               end with that exit code (else 0 at the end)
@@ -114,17 +115,18 @@ bool StartThroughService(const std::string& line) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool Unpack(Setup& s, const std::string& file) {
+bool Unpack(Setup& s, const Words& files) {
   std::string temp;
   platform::GetEnvironmentVariable("TEMP", &temp);
   const std::string folder = temp + "\\tavsetup" + std::to_string(getpid()) + "\\";
   platform::CreateDirectory(folder.substr(0, folder.size() - 1));
-  const std::string name = file.substr(file.find_last_of('\\') + 1);
-  if (!platform::CopyFile(s.folder + file, folder + name, false)) {
-    Say("cannot unpack " + file + " into " + folder);
-    return false;
+  for (size_t i = 1; i < files.size(); ++i) {
+    if (!platform::CopyFile(s.folder + files[i], folder + files[i], false)) {
+      Say("cannot unpack " + files[i] + " into " + folder);
+      return false;
+    }
   }
-  return Start(s, folder + name, "\"" + folder + name + "\"", folder);
+  return Start(s, folder + files[1], "\"" + folder + files[1] + "\"", folder);
 }
 
 bool OpenWindow(Setup& s, const Words& w) {
@@ -188,7 +190,7 @@ bool RunLine(Setup& s, const Words& w, int* exit_code, bool* done) {
     return true;
   }
   if (verb == "unpack" && has1)
-    return Unpack(s, w[1]);
+    return Unpack(s, w);
   if (verb == "window" && w.size() >= 3)
     return OpenWindow(s, w);
   if (verb == "close-windows") {
@@ -205,6 +207,10 @@ bool RunLine(Setup& s, const Words& w, int* exit_code, bool* done) {
     return platform::ShellExecute("open", w[1], "", "", platform::ShowWindow::kNormal);
   if (verb == "signal" && has1) {
     std::ofstream(platform::NativePath(Beside(s, w[1]))) << getpid() << "\n";
+    return true;
+  }
+  if (verb == "args" && has1) {
+    std::ofstream(platform::NativePath(Beside(s, w[1]))) << platform::GetCommandLine() << "\n";
     return true;
   }
   if (verb == "wait-for" && has1) {
@@ -281,5 +287,5 @@ int Main(int argc, char** argv) {
 }  // namespace tav::fixture
 
 int main(int argc, char** argv) {
-  return tav::fixture::Main(argc, argv);
+  tav::platform::ExitProcess(static_cast<uint32_t>(tav::fixture::Main(argc, argv)));
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "tools/vpc/commands.h"
 #include "tools/vpc/console.h"
@@ -42,13 +43,13 @@ int RunMsiexec(const Args& args) {
   }
   if (package.empty()) {
     PrintErrorLine("msiexec: no package given (/i PACKAGE)");
-    return kInvalidCommandLine;
+    platform::ExitProcess(kInvalidCommandLine);
   }
   const std::string path = vpc::FullWindowsPath(package);
   std::ifstream in(platform::NativePath(path), std::ios::binary);
   if (!in) {
     PrintErrorLine("msiexec: This installation package could not be opened: " + path);
-    return kPackageOpenFailed;
+    platform::ExitProcess(kPackageOpenFailed);
   }
   std::string first_line;
   std::getline(in, first_line);
@@ -62,13 +63,13 @@ int RunMsiexec(const Args& args) {
         "msiexec: This installation package could not be opened. Verify that it is a "
         "valid Windows Installer package: " +
         path);
-    return kPackageInvalid;
+    platform::ExitProcess(kPackageInvalid);
   }
   const std::string program = vpc::ToolFolder() + "/" + runner;
   setenv("TAVROLIN_SCRIPT", path.c_str(), 1);
   execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
   PrintErrorLine("msiexec: cannot run " + program);
-  return kPackageInvalid;
+  platform::ExitProcess(kPackageInvalid);
 }
 
 int RunBrowser(const Args& args) {
