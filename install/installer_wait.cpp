@@ -13,6 +13,7 @@
 #include "install/installer_wait_times.h"
 #include "install/running_install.h"
 #include "platform/clock.h"
+#include "platform/top_level_windows.h"
 #include "platform/win_errors.h"
 
 namespace tav {
@@ -77,6 +78,15 @@ void PublishSummary(const TrackedProcesses& tracked, bool window_seen) {
       summary.tracked.push_back(p.exe_name + " " + std::to_string(p.id));
   }
   SetInstallerWaitSummary(std::move(summary));
+}
+
+// Without the log lines of IsThereVisibleWindows: for the status line only.
+bool AnyShownWindow(const TrackedProcesses& tracked) {
+  for (platform::WindowHandle window : platform::EnumTopLevelWindows()) {
+    if (tracked.Has(platform::GetWindowProcessId(window)) && platform::IsWindowVisible(window))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -286,8 +296,10 @@ bool WaitForProcess(platform::Process& process,
       XLog::Log("WaitForProcess: Cancelled", "");
       return false;
     }
-    if (track_children)
+    if (track_children) {
       CollectChildren(tracked, pid, extra_process_name);
+      PublishSummary(tracked, AnyShownWindow(tracked));
+    }
     if (!ended && stop_if_no_windows && round > times.no_window_check_rounds) {
       XLog::Flush();
       const uint64_t before = last_visible;

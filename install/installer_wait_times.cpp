@@ -1,11 +1,20 @@
 #include "install/installer_wait_times.h"
 
+#include <cstdlib>
+
 namespace tav {
 
 namespace {
 
+// A program started by a test takes the shortening from its environment.
+InstallerWaitTimes FromEnvironment() {
+  const char* divisor = std::getenv(kInstallerWaitDivisorVariable);
+  return divisor ? ShortenedInstallerWaitTimes(static_cast<uint32_t>(std::atoi(divisor)))
+                 : InstallerWaitTimes{};
+}
+
 InstallerWaitTimes& Times() {
-  static InstallerWaitTimes times;
+  static InstallerWaitTimes times = FromEnvironment();
   return times;
 }
 

@@ -21,6 +21,9 @@ struct InstallerWaitTimes {
 
 const InstallerWaitTimes& GetInstallerWaitTimes();
 
+// Tests only. A program whose environment sets this variable to a number
+// starts with ShortenedInstallerWaitTimes(that number).
+inline constexpr const char* kInstallerWaitDivisorVariable = "TAVROLIN_INSTALLER_WAIT_DIVISOR";
 // Tests only: every time divided by divisor (rounds stay rounds, at the
 // shorter poll interval); SetInstallerWaitTimes({}) restores the program's.
 void SetInstallerWaitTimes(const InstallerWaitTimes& times);

@@ -50,7 +50,7 @@ bool Counts(platform::WindowHandle window, const std::string& pid) {
   if (transparent)
     XLog::Error(kRoutine, "Transparent", 0, "Handle=" + Hex8(window));
   XLog::Log(kRoutine, "Found window, Handle=" + Hex8(window) + ", Caption=" +
-                          platform::GetWindowText(window) + ", PID=" + pid + " Width=" + width +
+                          platform::GetWindowCaption(window) + ", PID=" + pid + " Width=" + width +
                           " Height=" + height + ", Left=" + left + " Top=" + top);
   return true;
 }

@@ -30,7 +30,8 @@ inline constexpr uint32_t kExStyleTransparent = 0x00000020;
 inline constexpr uint32_t kExStyleLayered = 0x00080000;
 uint32_t GetWindowExStyle(WindowHandle window);
 
-std::string GetWindowText(WindowHandle window);
+// GetWindowText (named apart from the system header's macro of that name).
+std::string GetWindowCaption(WindowHandle window);
 // GetWindowPlacement: the normal (restored) position; false with
 // kInvalidWindowHandle for a window that is gone.
 bool GetWindowPlacement(WindowHandle window, WindowRect* normal, int32_t* error = nullptr);

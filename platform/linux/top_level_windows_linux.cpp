@@ -41,7 +41,7 @@ uint32_t GetWindowExStyle(WindowHandle window) {
          (w.transparent ? kExStyleTransparent : 0);
 }
 
-std::string GetWindowText(WindowHandle window) {
+std::string GetWindowCaption(WindowHandle window) {
   vpc::PcWindow w;
   return Find(window, &w) ? w.title : std::string();
 }

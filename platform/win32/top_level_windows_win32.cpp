@@ -42,7 +42,7 @@ uint32_t GetWindowExStyle(WindowHandle window) {
   return static_cast<uint32_t>(::GetWindowLongW(Hwnd(window), GWL_EXSTYLE));
 }
 
-std::string GetWindowText(WindowHandle window) {
+std::string GetWindowCaption(WindowHandle window) {
   wchar_t text[512];
   const int length = ::GetWindowTextW(Hwnd(window), text, static_cast<int>(std::size(text)));
   return win32::Narrow(std::wstring_view(text, static_cast<size_t>(std::max(length, 0))));

@@ -65,9 +65,14 @@ void Say(const std::string& text) {
   std::fprintf(stderr, "tavrolin-fixture-setup: %s\n", text.c_str());
 }
 
-// A file beside the script when it is there, else the name as given.
+bool IsRelative(const std::string& file) {
+  return file.find(':') == std::string::npos && file.rfind("\\", 0) != 0;
+}
+
+// A file beside the script (a relative path from its folder) when it is
+// there, else the name as given.
 std::string Resolve(const Setup& s, const std::string& file) {
-  if (file.find_first_of("\\/:") == std::string::npos && platform::FileExists(s.folder + file))
+  if (IsRelative(file) && platform::FileExists(s.folder + file))
     return s.folder + file;
   return file;
 }
@@ -77,10 +82,17 @@ std::string Beside(const Setup& s, const std::string& file) {
   return file.find('\\') == std::string::npos ? s.folder + file : file;
 }
 
-std::string CommandLine(const std::string& program, const Words& w, size_t first_arg) {
+// Arguments that name files beside the script are passed as full paths:
+// the program may run in another folder.
+std::string CommandLine(const Setup& s,
+                        const std::string& program,
+                        const Words& w,
+                        size_t first_arg) {
   std::string line = "\"" + program + "\"";
-  for (size_t i = first_arg; i < w.size(); ++i)
-    line += w[i].find(' ') == std::string::npos ? " " + w[i] : " \"" + w[i] + "\"";
+  for (size_t i = first_arg; i < w.size(); ++i) {
+    const std::string arg = Resolve(s, w[i]);
+    line += arg.find(' ') == std::string::npos ? " " + arg : " \"" + arg + "\"";
+  }
   return line;
 }
 
@@ -121,6 +133,9 @@ bool Unpack(Setup& s, const Words& files) {
   const std::string folder = temp + "\\tavsetup" + std::to_string(getpid()) + "\\";
   platform::CreateDirectory(folder.substr(0, folder.size() - 1));
   for (size_t i = 1; i < files.size(); ++i) {
+    const size_t sep = files[i].find_last_of('\\');
+    if (sep != std::string::npos)
+      platform::CreateDirectory(folder + files[i].substr(0, sep));
     if (!platform::CopyFile(s.folder + files[i], folder + files[i], false)) {
       Say("cannot unpack " + files[i] + " into " + folder);
       return false;
@@ -180,7 +195,7 @@ bool RunLine(Setup& s, const Words& w, int* exit_code, bool* done) {
   const bool has1 = w.size() > 1;
   if ((verb == "start" || verb == "run" || verb == "service") && has1) {
     const std::string program = Resolve(s, w[1]);
-    const std::string line = CommandLine(program, w, 2);
+    const std::string line = CommandLine(s, program, w, 2);
     if (verb == "service")
       return StartThroughService(line);
     if (!Start(s, program, line, s.folder))
