@@ -134,7 +134,8 @@ start_service() {
 }
 
 run_main_job() {
-  build default tavrolin-dbtool tavrolin-service tavrolin-vpc tavrolin-cli tavrolin-stub64
+  build default tavrolin-dbtool tavrolin-service tavrolin-vpc tavrolin-cli tavrolin-stub64 \
+    tavrolin-fixture-setup
   local run=build/run vpc=build/bin/tavrolin-vpc host name
   make_content "$run/content" data/machines/win7-x64.json
   start_service "$run/content" "$run/service.out"

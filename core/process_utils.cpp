@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/shell_folders.h"
 #include "platform/system_info.h"
+#include "platform/top_level_windows.h"
 #include "platform/win_errors.h"
 #include "platform/window_messages.h"
 
@@ -102,7 +103,11 @@ std::string XProcess::GetCommandLine(uint32_t pid) {
 }
 
 bool XProcess::IsProcessWindowVisible(uint32_t pid) {
-  return !platform::FindWindowsOfProcess(pid).empty();
+  for (platform::WindowHandle window : platform::FindWindowsOfProcess(pid)) {
+    if (platform::IsWindowVisible(window))
+      return true;
+  }
+  return false;
 }
 
 DateTime XProcess::GetBootTime() {

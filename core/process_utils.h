@@ -25,8 +25,7 @@ class XProcess {
   static DateTime GetProcessStartTime(uint32_t pid, bool log_errors);
   // Empty for the system processes (4, 8) and whenever it cannot be read.
   static std::string GetCommandLine(uint32_t pid);
-  // Whether any top-level window of the process is visible. The PC's
-  // windows keep no shown state: every top-level window counts as visible.
+  // Whether any top-level window of the process is visible.
   static bool IsProcessWindowVisible(uint32_t pid);
   // Local time of the last boot (core/system_facts.h).
   static DateTime GetBootTime();

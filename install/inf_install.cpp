@@ -9,6 +9,7 @@
 #include "install/companion_record.h"
 #include "install/device_snapshot.h"
 #include "install/installer_program.h"
+#include "install/installer_wait.h"
 #include "platform/driver_setup.h"
 #include "platform/file_system.h"
 #include "platform/shared_memory.h"
@@ -45,10 +46,9 @@ bool RunCompanion(const std::string& parameters, CompanionRecord* record, bool* 
   if (!*mapped)
     XLog::Error("InstallInfDriver", step == 1 ? "CreateFileMapping fail" : "MapViewOfFile fail",
                 error);
-  const std::string command = "\"" + GetFolders().program + "stub64.exe\" " + parameters;
   bool closed = true;
-  uint32_t duration = 0;
-  const bool ran = CreateProcessAndWait(command, "", &closed, &duration);
+  const bool ran = CreateProcessAndWait(GetFolders().program + "stub64.exe", parameters, false,
+                                        &closed, false, "", "");
   if (*mapped)
     *record = ReadCompanionRecord(block.data());
   return ran;
@@ -165,7 +165,7 @@ void Method5(std::string_view inf, bool* ran) {
       if (!process.IsValid()) {
         XLog::Error("InstallInfDriver", "RunSetupCommand GetProcessId fail", 0,
                     "0 " + InfErrorName(static_cast<uint32_t>(result)) + for_path);
-      } else if (!WaitForProcess(process, &closed)) {
+      } else if (!WaitForProcess(process, process.Id(), false, &closed, false, "", "")) {
         XLog::Error("InstallInfDriver: RunSetupCommand WaitForProcess fail", "");
       }
       *ran = true;

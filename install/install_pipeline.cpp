@@ -24,6 +24,7 @@
 #include "install/install_status.h"
 #include "install/installer_program.h"
 #include "install/restore_point.h"
+#include "install/running_install.h"
 #include "install/setup_logs.h"
 #include "matching/package_key.h"
 #include "net/install_statistics.h"
@@ -63,7 +64,6 @@ struct Run {
   DateTime start = 0;
   std::string folder;   // extraction folder while it exists
   bool marked = false;  // the ".status" says an installation is under way
-  std::vector<std::string> processes;
   SetupLogCounts log_counts;
 
   // Reports; true when the pipeline is to stop (the answer or a stop
@@ -187,6 +187,7 @@ bool RunInstallers(Run& run) {
       if (run.Report(isInstalling, 0, 0, "isInstalling exe/msi from zip: Cancelled"))
         return false;
       InstallExeOrMsiDriver(path, run.folder, d.get(), &run.main_process_closed, &run.duration_ms);
+      run.cancel = run.cancel || InstallCancelled();
     } else {
       if (run.Report(isInstalling, 0, 0, "isInstalling inf: Cancelled"))
         return false;
@@ -233,7 +234,7 @@ bool InstallArchive(Run& run) {
 bool Check(Run& run) {
   if (run.Report(isChecking, 0, 0, "isChecking: Cancelled"))
     return false;
-  CreateProcessList(&run.processes, run.start);
+  CreateProcessList(&CurrentInstall().processes, run.start);
   for (int round = 1; round <= 4; ++round) {
     XLog::Log(kRoutine, "Checking: Round " + std::to_string(round));
     run.result = IsAnyDeviceUpdated(run.devices);
@@ -250,7 +251,7 @@ bool Check(Run& run) {
         return false;
     }
     if (!ForceStopWaiting())
-      CreateProcessList(&run.processes, run.start);
+      CreateProcessList(&CurrentInstall().processes, run.start);
   }
   return true;
 }
@@ -282,6 +283,7 @@ void Install(Run& run) {
     MarkInstallStarted(run);
     InstallExeOrMsiDriver(archive, "", run.devices.front().get(), &run.main_process_closed,
                           &run.duration_ms);
+    run.cancel = run.cancel || InstallCancelled();
     if (!run.cancel)
       Check(run);
     return;
@@ -390,7 +392,7 @@ void Upload(Run& run) {
   InstallRecordInput record;
   record.package = run.key;
   record.devices = &run.devices;
-  record.processes = &run.processes;
+  record.processes = &CurrentInstall().processes;
   record.send_stat = send;
   record.allow_upload = allow;
   record.duration_ms = run.duration_ms;
@@ -430,7 +432,8 @@ bool InstallDriverLL(std::string_view package, const InstallReport& report) {
   run.package = ExtractFileName(package);
   run.key = PackageKey(run.package);
   run.report = &report;
-  run.start = Now();
+  const RunningInstallScope running(&report);
+  run.start = CurrentInstall().start;
   SetForceStopWaiting(false);
   SetInstallCancelled(false);
   XLog::Init(GetFolders().core_work);

@@ -43,6 +43,17 @@ class Process {
               ShowWindow show,
               int32_t* error = nullptr);
 
+  // The same with CreateProcess's creation flags (kDetachedProcess,
+  // kHighPriorityClass); a system without them ignores them.
+  bool Create(std::string_view application,
+              std::string_view command_line,
+              std::string_view current_directory,
+              ShowWindow show,
+              uint32_t creation_flags,
+              int32_t* error);
+  static constexpr uint32_t kDetachedProcess = 0x00000008;
+  static constexpr uint32_t kHighPriorityClass = 0x00000080;
+
   bool IsValid() const;
   uint32_t Id() const;
   // WaitForSingleObject: true when the process ended within the time
@@ -82,6 +93,9 @@ class Process {
 };
 
 uint32_t GetCurrentProcessId();
+// ExitProcess: ends this process with a 32-bit exit code, as its parent's
+// GetExitCode reads it.
+[[noreturn]] void ExitProcess(uint32_t code);
 // GetCommandLine: this process's command line as it was started.
 std::string GetCommandLine();
 

@@ -27,6 +27,8 @@ std::unique_ptr<VirtualPc> VirtualPc::Open(const std::string& root, std::string*
   auto pc = std::unique_ptr<VirtualPc>(new VirtualPc());
   if (!pc->OpenFolder(root, error))
     return nullptr;
+  std::string ignored;
+  WriteSystemPrograms(*pc, &ignored);
   return pc;
 }
 

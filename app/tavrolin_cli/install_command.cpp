@@ -22,6 +22,7 @@
 #include "install/install_driver.h"
 #include "install/install_status.h"
 #include "install/restore_point.h"
+#include "install/running_install.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
 
@@ -51,6 +52,18 @@ bool ParseOptions(const Arguments& args, Options* options) {
       return false;
   }
   return options->all != !options->keys.empty();
+}
+
+// "Installing", and while an installer program runs, what its wait
+// follows: the tracked processes and whether one of them shows a window.
+std::string InstallingText() {
+  const InstallerWaitSummary summary = GetInstallerWaitSummary();
+  if (summary.tracked.empty())
+    return "Installing";
+  std::string text = "Installing: ";
+  for (size_t i = 0; i < summary.tracked.size(); ++i)
+    text += (i ? ", " : "") + summary.tracked[i];
+  return text + (summary.window_seen ? " (window shown)" : " (no window)");
 }
 
 // One installation as the command line follows it.
@@ -98,7 +111,7 @@ struct InstallRun {
                  : "Extracting");
         break;
       case isInstalling:
-        Show("Installing");
+        Show(InstallingText());
         break;
       case isChecking:
         Show("Checking");

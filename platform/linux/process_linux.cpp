@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,17 +71,21 @@ bool HostStartTicks(uint32_t pid, uint64_t* ticks, uint32_t* parent, std::string
   return true;
 }
 
-uint64_t HostBootUnixSeconds() {
-  std::ifstream in("/proc/stat");
-  std::string key;
-  while (in >> key) {
-    if (key == "btime") {
-      uint64_t value = 0;
-      in >> value;
-      return value;
-    }
-  }
-  return 0;
+// The host's boot in Unix milliseconds, from the clocks rather than
+// /proc/stat's whole seconds: a process's start must compare truly with
+// times taken just before it.
+uint64_t HostBootUnixMs() {
+  // Once: two readings differ by a millisecond now and then, and a start
+  // time must read the same every time it is asked.
+  static const uint64_t boot_ms = [] {
+    timespec real{}, boot{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const int64_t real_ms = real.tv_sec * 1000ll + real.tv_nsec / 1000000;
+    const int64_t boot_ms = boot.tv_sec * 1000ll + boot.tv_nsec / 1000000;
+    return static_cast<uint64_t>(real_ms - boot_ms);
+  }();
+  return boot_ms;
 }
 
 // The record of a process started through the PC, when it belongs to this
@@ -96,6 +101,15 @@ bool ReadRecord(uint32_t pid, nlohmann::json* record) {
   if (!record->is_object() || !HostStartTicks(pid, &ticks, nullptr, nullptr))
     return false;
   return record->value("start_ticks", uint64_t{0}) == ticks;
+}
+
+// Written whole under another name and renamed: a snapshot taken meanwhile
+// sees no half record.
+void WriteRecord(uint32_t pid, const nlohmann::json& record) {
+  const std::string path = RecordPath(pid);
+  const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+  std::ofstream(temp) << record.dump();
+  std::rename(temp.c_str(), path.c_str());
 }
 
 std::string QuoteArgument(const std::string& arg) {
@@ -212,6 +226,42 @@ bool HostCommand(const std::string& windows_path, std::vector<std::string>* argv
   return false;
 }
 
+bool IsWebAddress(std::string_view file) {
+  const std::string lower = ToLowerAscii(std::string(file.substr(0, 8)));
+  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+
+// The registered handlers of the "open" verb that the PC knows: an
+// installer package opens in msiexec, a web address in the browser.
+// False for a file that opens as a program.
+bool OpenWith(std::string_view file,
+              std::string_view parameters,
+              std::string* program,
+              std::string* line) {
+  if (IsWebAddress(file)) {
+    std::string folder;
+    for (const char* variable : {"ProgramW6432", "ProgramFiles"}) {
+      if (GetEnvironmentVariable(variable, &folder) &&
+          FileExists(folder + "\\Internet Explorer\\iexplore.exe")) {
+        *program = folder + "\\Internet Explorer\\iexplore.exe";
+        break;
+      }
+    }
+    *line = QuoteArgument(*program) + " " + std::string(file);
+    return true;
+  }
+  if (!HasExtension(file) || !EqualsIgnoreCase(file.substr(file.rfind('.')), ".msi"))
+    return false;
+  const std::string package = FindProgram(file, false);
+  if (package.empty())
+    return true;  // not found: *program stays empty
+  *program = GetSystemDirectory() + "\\msiexec.exe";
+  *line = QuoteArgument(*program) + " /i " + QuoteArgument(package);
+  if (!parameters.empty())
+    *line += " " + std::string(parameters);
+  return true;
+}
+
 }  // namespace
 
 struct Process::Impl {
@@ -227,8 +277,15 @@ struct Process::Impl {
     if (rc != pid && !(rc < 0 && errno == ECHILD))
       return false;
     reaped = true;
+    const std::string path = RecordPath(static_cast<uint32_t>(pid));
+    // This process was its parent: no other process has the id yet.
+    std::ifstream in(path);
+    const nlohmann::json record = nlohmann::json::parse(in, nullptr, false, true);
+    if (record.is_object() && record.contains("exit_code"))
+      full_exit_code = record.value("exit_code", 0u);
+    in.close();
     std::error_code ec;
-    std::filesystem::remove(RecordPath(static_cast<uint32_t>(pid)), ec);
+    std::filesystem::remove(path, ec);
     return true;
   }
   // A descriptor that becomes readable when the process ends (opened on
@@ -246,6 +303,7 @@ struct Process::Impl {
   int status = 0;
   int pidfd = -1;
   bool pidfd_tried = false;
+  int64_t full_exit_code = -1;  // as ExitProcess left it
 };
 
 Process::Process() = default;
@@ -301,6 +359,9 @@ bool Spawn(const std::string& program,
   const std::string native_cwd = NativePath(cwd);
   posix_spawn_file_actions_addchdir_np(&actions, native_cwd.c_str());
   pid_t pid = -1;
+  // The creation time, as Windows gives it: taken as the process is made,
+  // finer than the host's clock ticks of its start.
+  const uint64_t created = GetSystemTimeAsFileTime();
   const int rc = posix_spawn(&pid, argv_c[0], &actions, nullptr, argv_c.data(), env_c.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
@@ -313,7 +374,11 @@ bool Spawn(const std::string& program,
   record["image"] = program;
   record["command_line"] = command_line;
   record["start_ticks"] = ticks;
-  std::ofstream(RecordPath(static_cast<uint32_t>(pid))) << record.dump();
+  record["creation_time"] = created;
+  // Windows keeps the creator's id as the parent, even after the creator
+  // ended; the host hands orphans to another process.
+  record["parent_id"] = static_cast<uint32_t>(getpid());
+  WriteRecord(static_cast<uint32_t>(pid), record);
   auto impl = std::make_unique<Process::Impl>();
   impl->pid = pid;
   *out = std::move(impl);
@@ -346,6 +411,16 @@ bool Process::Create(std::string_view application,
   const std::string line =
       command_line.empty() ? QuoteArgument(program) : std::string(command_line);
   return Spawn(program, line, current_directory, &impl_, error);
+}
+
+bool Process::Create(std::string_view application,
+                     std::string_view command_line,
+                     std::string_view current_directory,
+                     ShowWindow show,
+                     uint32_t,
+                     int32_t* error) {
+  // The PC's programs share the host's scheduling: no priority classes.
+  return Create(application, command_line, current_directory, show, error);
 }
 
 bool Process::IsValid() const {
@@ -406,6 +481,8 @@ bool Process::GetExitCode(uint32_t* code) {
   }
   if (WIFEXITED(impl_->status)) {
     *code = static_cast<uint32_t>(WEXITSTATUS(impl_->status));
+    if (impl_->full_exit_code >= 0 && (impl_->full_exit_code & 0xFF) == *code)
+      *code = static_cast<uint32_t>(impl_->full_exit_code);
   } else if (WIFSIGNALED(impl_->status)) {
     const int sig = WTERMSIG(impl_->status);
     *code = (sig == SIGINT || sig == SIGTERM) ? 0xC000013Au : 0xC0000005u;
@@ -426,14 +503,17 @@ bool ShellExecute(std::string_view verb,
     SetError(error, win_error::kNotSupported);
     return false;
   }
-  const std::string program = FindProgram(file, true);
+  std::string program, line;
+  if (!OpenWith(file, parameters, &program, &line)) {
+    program = FindProgram(file, true);
+    line = QuoteArgument(program);
+    if (!parameters.empty())
+      line += " " + std::string(parameters);
+  }
   if (program.empty()) {
     SetError(error, win_error::kFileNotFound);
     return false;
   }
-  std::string line = QuoteArgument(program);
-  if (!parameters.empty())
-    line += " " + std::string(parameters);
   Process local;
   Process* target = process ? process : &local;
   if (!target->Create(program, line, directory, show, error))
@@ -452,6 +532,19 @@ bool ShellExecute(std::string_view verb,
 
 uint32_t GetCurrentProcessId() {
   return static_cast<uint32_t>(getpid());
+}
+
+// The host keeps eight bits of an exit code: the whole code goes into the
+// process's record, where its parent finds it when it reaps the process.
+void ExitProcess(uint32_t code) {
+  const uint32_t pid = GetCurrentProcessId();
+  nlohmann::json record;
+  if (ReadRecord(pid, &record)) {
+    record["exit_code"] = code;
+    WriteRecord(pid, record);
+  }
+  std::fflush(nullptr);
+  std::exit(static_cast<int>(code & 0xFF));
 }
 
 std::string GetCommandLine() {
@@ -473,34 +566,87 @@ std::string GetCommandLine() {
   return line;
 }
 
+namespace {
+
+// The children that this process started on the host itself, not through
+// the PC (a test's helper processes).
+std::vector<uint32_t> OwnHostChildren() {
+  std::vector<uint32_t> children;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream in(task.path() / "children");
+    uint32_t pid = 0;
+    while (in >> pid)
+      children.push_back(pid);
+  }
+  return children;
+}
+
+void AddHostProcess(uint32_t pid, std::vector<ProcessEntry>* processes) {
+  vpc::HostProcessStat stat;
+  if (!vpc::ReadHostProcessStat(pid, &stat) || stat.state == 'Z' || stat.state == 'X')
+    return;
+  ProcessEntry p;
+  p.id = pid;
+  p.parent_id = stat.parent_id;
+  const std::string image = pid == GetCurrentProcessId() ? GetModuleFileName() : std::string();
+  p.exe_name = image.empty() ? stat.comm : image.substr(image.find_last_of('\\') + 1);
+  processes->push_back(std::move(p));
+}
+
+}  // namespace
+
+// The processes of the PC: every program started through it (its record
+// in the run folder), this process, and the processes this one started on
+// the host. A record whose process has gone is removed.
 bool GetProcessSnapshot(std::vector<ProcessEntry>* processes, int32_t* error) {
   processes->clear();
-  DIR* dir = opendir("/proc");
-  if (!dir) {
+  const std::string folder = vpc::CurrentPc::Get().RunFolder("processes");
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) {
     SetError(error, win_error::kAccessDenied);
     return false;
   }
-  while (dirent* entry = readdir(dir)) {
+  std::vector<uint32_t> seen;
+  for (const auto& entry : it) {
+    if (entry.path().extension() != ".json")
+      continue;
     char* end = nullptr;
-    const unsigned long pid = std::strtoul(entry->d_name, &end, 10);
+    const std::string stem = entry.path().stem().string();
+    const unsigned long pid = std::strtoul(stem.c_str(), &end, 10);
     if (*end != '\0' || pid == 0)
+      continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json record = nlohmann::json::parse(text.str(), nullptr, false);
+    vpc::HostProcessStat stat;
+    if (!record.is_object())
+      continue;
+    if (!vpc::ReadHostProcessStat(static_cast<uint32_t>(pid), &stat) ||
+        stat.start_ticks != record.value("start_ticks", uint64_t{0})) {
+      std::filesystem::remove(entry.path(), ec);
+      continue;
+    }
+    if (stat.state == 'Z' || stat.state == 'X')
       continue;
     ProcessEntry p;
     p.id = static_cast<uint32_t>(pid);
-    uint64_t ticks = 0;
-    std::string comm;
-    if (!HostStartTicks(p.id, &ticks, &p.parent_id, &comm))
-      continue;
-    std::string image;
-    if (p.id == GetCurrentProcessId())
-      image = GetModuleFileName();
-    nlohmann::json record;
-    if (image.empty() && ReadRecord(p.id, &record))
-      image = record.value("image", "");
-    p.exe_name = image.empty() ? comm : image.substr(image.find_last_of('\\') + 1);
+    p.parent_id = record.value("parent_id", stat.parent_id);
+    const std::string image = record.value("image", "");
+    p.exe_name = image.substr(image.find_last_of('\\') + 1);
+    seen.push_back(p.id);
     processes->push_back(std::move(p));
   }
-  closedir(dir);
+  std::vector<uint32_t> others = OwnHostChildren();
+  others.push_back(GetCurrentProcessId());
+  for (uint32_t pid : others) {
+    if (std::find(seen.begin(), seen.end(), pid) == seen.end()) {
+      seen.push_back(pid);
+      AddHostProcess(pid, processes);
+    }
+  }
   std::sort(processes->begin(), processes->end(),
             [](const ProcessEntry& a, const ProcessEntry& b) { return a.id < b.id; });
   return true;
@@ -537,13 +683,18 @@ bool GetProcessImagePath(uint32_t pid, std::string* path, int32_t* error) {
 }
 
 bool GetProcessCreationTime(uint32_t pid, uint64_t* file_time, int32_t* error) {
+  nlohmann::json record;
+  if (ReadRecord(pid, &record) && record.contains("creation_time")) {
+    *file_time = record.value("creation_time", uint64_t{0});
+    return true;
+  }
   uint64_t ticks = 0;
   if (!HostStartTicks(pid, &ticks, nullptr, nullptr)) {
     SetError(error, win_error::kInvalidParameter);
     return false;
   }
   const uint64_t hz = static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
-  const uint64_t start_unix_ms = HostBootUnixSeconds() * 1000 + ticks * 1000 / (hz ? hz : 100);
+  const uint64_t start_unix_ms = HostBootUnixMs() + ticks * 1000 / (hz ? hz : 100);
   *file_time = start_unix_ms * 10000ull + 116444736000000000ull;
   return true;
 }

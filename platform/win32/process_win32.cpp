@@ -45,6 +45,15 @@ bool Process::Create(std::string_view application,
                      std::string_view current_directory,
                      ShowWindow show,
                      int32_t* error) {
+  return Create(application, command_line, current_directory, show, 0, error);
+}
+
+bool Process::Create(std::string_view application,
+                     std::string_view command_line,
+                     std::string_view current_directory,
+                     ShowWindow show,
+                     uint32_t creation_flags,
+                     int32_t* error) {
   impl_.reset();
   const std::wstring app = Wide(application);
   std::wstring line = Wide(command_line);  // CreateProcessW may write into it
@@ -55,9 +64,9 @@ bool Process::Create(std::string_view application,
   startup.wShowWindow = ShowCommand(show);
   PROCESS_INFORMATION info{};
   if (!Check(::CreateProcessW(app.empty() ? nullptr : app.c_str(),
-                              line.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE, 0,
-                              nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
-                              &info),
+                              line.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE,
+                              creation_flags, nullptr,
+                              directory.empty() ? nullptr : directory.c_str(), &startup, &info),
              error))
     return false;
   ::CloseHandle(info.hThread);
@@ -143,6 +152,10 @@ bool ShellExecute(std::string_view verb,
 
 uint32_t GetCurrentProcessId() {
   return ::GetCurrentProcessId();
+}
+
+void ExitProcess(uint32_t code) {
+  ::ExitProcess(code);
 }
 
 bool GetProcessSnapshot(std::vector<ProcessEntry>* processes, int32_t* error) {

@@ -16,6 +16,9 @@
 #include "platform/shell_folders.h"
 #include "platform/window_messages.h"
 #include "tests/core/program_machine.h"
+#include "vpc/current_pc.h"
+#include "vpc/virtual_pc.h"
+#include "vpc/windows/window_table.h"
 
 namespace tav {
 namespace {
@@ -162,8 +165,15 @@ TEST_F(ProcessUtilsTest, LinesAlreadyListedAreNotAddedAgain) {
 TEST_F(ProcessUtilsTest, AProcessWithAWindowIsVisible) {
   Waiter waiter(machine_.pc());
   EXPECT_FALSE(XProcess::IsProcessWindowVisible(Own()));
+  // A message window is never shown, as on Windows.
   platform::MessageWindow window;
   ASSERT_TRUE(window.Create("TTavrolinTest", "Process list", [](uint32_t, uint64_t, int64_t) {}));
+  EXPECT_FALSE(XProcess::IsProcessWindowVisible(Own()));
+  vpc::PcWindow shown;
+  shown.pid = Own();
+  shown.visible = true;
+  shown.rect = {0, 0, 300, 200};
+  ASSERT_NE(vpc::OpenWindow(vpc::CurrentPc::Get(), shown), 0u);
   EXPECT_TRUE(XProcess::IsProcessWindowVisible(Own()));
   EXPECT_FALSE(XProcess::IsProcessWindowVisible(waiter.Id()));
   std::vector<std::string> list;

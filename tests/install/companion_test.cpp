@@ -58,9 +58,8 @@ CompanionRecord RunStub(const std::string& parameters, bool* ran) {
   int32_t error = 0;
   EXPECT_TRUE(block.Create(kCompanionRecordName, kCompanionRecordSize, &step, &error));
   bool closed = false;
-  uint32_t duration = 0;
-  *ran = CreateProcessAndWait("\"C:\\Program Files (x86)\\Tavrolin\\stub64.exe\" " + parameters, "",
-                              &closed, &duration);
+  *ran = CreateProcessAndWait("C:\\Program Files (x86)\\Tavrolin\\stub64.exe", parameters, false,
+                              &closed, false, "", "");
   return ReadCompanionRecord(block.data());
 }
 

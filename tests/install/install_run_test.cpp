@@ -6,12 +6,14 @@
 // deleted after its download, a ".status" or ".pre" cut in half, an
 // installation killed half-way.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
 
 #include "core/ini_file.h"
 #include "core/text_utils.h"
+#include "install/installer_wait_times.h"
 #include "matching/package_key.h"
 #include "platform/shell_folders.h"
 #include "tests/support/temp_machine.h"
@@ -31,6 +33,8 @@ using testing::WriteHost;
 class InstallRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The installer programs' waits of tavrolin-cli, shortened.
+    setenv(kInstallerWaitDivisorVariable, "20", 1);
     catalog_ = folder_.path() + "/catalog";
     const auto made = RunDbtool({"catalog", "--profile", Profile(), "--out", catalog_});
     ASSERT_EQ(made.exit_code, 0) << made.err;
@@ -131,24 +135,18 @@ TEST_F(InstallRunTest, EveryInfPackageIsInstalledAndTheNextScanLacksIt) {
   EXPECT_NE(run.out.find("Please restart your PC"), std::string::npos) << run.out << run.err;
   int waiting = 0;
   for (const auto& [name, device] : offered) {
-    // The catalog's installer program is a placeholder that cannot run.
-    const bool program = name.find("setup") != std::string::npos;
+    // The catalog's installer programs install the INF through the PC.
     const auto [later, all] = LaterDevices(expected_, profile, name);
     const bool seen = later < all;  // some device shows the new driver at once
-    EXPECT_EQ(Status(name, "Status"), !program && seen ? "Installed" : "Pending")
-        << name << run.out;
+    EXPECT_EQ(Status(name, "Status"), seen ? "Installed" : "Pending") << name << run.out;
     EXPECT_EQ(Status(name, "CheckAfterRestart"), later > 0 ? "1" : "0") << name;
     waiting += later > 0 ? 1 : 0;
     const std::string dul = ReadHost(work_ + PackageKey(name) + ".dul");
     EXPECT_NE(dul.find("[Settings]\r\nVersion=11"), std::string::npos) << name;
-    const char* outcome = program ? "Install failed"
-                          : seen  ? "Install success"
-                                  : "Check after reboot";
+    const char* outcome = seen ? "Install success" : "Check after reboot";
     EXPECT_NE(dul.find(outcome), std::string::npos) << name;
-    if (!program) {
-      // The setup log's new lines from the first one, brackets as braces.
-      EXPECT_NE(dul.find("[DevLogs]\r\n>>>  {{Device Install"), std::string::npos) << name;
-    }
+    // The setup log's new lines from the first one, brackets as braces.
+    EXPECT_NE(dul.find("[DevLogs]\r\n>>>  {{Device Install"), std::string::npos) << name;
   }
   EXPECT_GE(waiting, 1);
   EXPECT_NE(run.out.find("Check after reboot"), std::string::npos) << run.out;
@@ -160,10 +158,9 @@ TEST_F(InstallRunTest, EveryInfPackageIsInstalledAndTheNextScanLacksIt) {
   Scan();
   const std::map<std::string, std::string> again = Offered();
   for (const auto& [name, device] : offered) {
-    const bool program = name.find("setup") != std::string::npos;
-    EXPECT_EQ(Status(name, "Status"), program ? "Pending" : "Installed") << name;
+    EXPECT_EQ(Status(name, "Status"), "Installed") << name;
     EXPECT_EQ(Status(name, "CheckAfterRestart"), "0") << name;
-    EXPECT_EQ(again.count(name), program ? 1u : 0u) << name;
+    EXPECT_EQ(again.count(name), 0u) << name;
     if (LaterDevices(expected_, profile, name).first > 0) {
       const std::string dul = ReadHost(work_ + PackageKey(name) + ".dul");
       EXPECT_NE(dul.find("DetectedAfterRestart=1"), std::string::npos) << name;
@@ -228,7 +225,7 @@ TEST_F(InstallRunTest, AnInstallationCutShortIsSettledByTheCheckAfterTheReboot) 
   const std::map<std::string, std::string> offered = Offered();
   std::string name;
   for (const auto& [file, device] : offered) {
-    if (file.find("setup") == std::string::npos)
+    if (file.find("setup") == std::string::npos && file.find("installer") == std::string::npos)
       name = file;
   }
   ASSERT_FALSE(name.empty());

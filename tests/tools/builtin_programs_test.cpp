@@ -7,7 +7,9 @@
 
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/top_level_windows.h"
 #include "tests/support/temp_machine.h"
+#include "tests/tools/tool_run.h"
 #include "vpc/current_pc.h"
 #include "vpc/registry/reg_file.h"
 #include "vpc/tasks/task_store.h"
@@ -146,6 +148,72 @@ TEST(BuiltinSchtasksTest, TasksMadeOnThePcAreKeptInTheMachineDatabase) {
   EXPECT_EQ(RunOnPc(schtasks, "schtasks /Delete /TN \"\\Tavrolin\\Logon Check\" /F"), 0);
   EXPECT_FALSE(ReadTask("Tavrolin\\Logon Check", &row));
   EXPECT_EQ(RunOnPc(schtasks, "schtasks /Query /TN \"\\Tavrolin\\Logon Check\""), 1);
+}
+
+}  // namespace
+}  // namespace tav::testing
+
+namespace tav::testing {
+namespace {
+
+TEST(BuiltinMsiexecTest, PackagesItCannotRunEndWithWindowsInstallersCodes) {
+  TempMachine pc;
+  pc.WriteFile("C:\\Pkg\\broken.msi", "PK\x03\x04 not an installer database\n");
+  struct Case {
+    const char* line;
+    int code;
+  } cases[] = {
+      {"msiexec.exe /qn", 1639},                      // ERROR_INVALID_COMMAND_LINE
+      {"msiexec.exe /i C:\\Pkg\\missing.msi", 1619},  // ERROR_INSTALL_PACKAGE_OPEN_FAILED
+      {"msiexec.exe /i C:\\Pkg\\broken.msi", 1620},   // ERROR_INSTALL_PACKAGE_INVALID
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(RunOnPc("C:\\Windows\\System32\\msiexec.exe", c.line), c.code);
+  }
+  // The shell opens a package with msiexec.
+  Process p;
+  ASSERT_TRUE(
+      platform::ShellExecute("open", "C:\\Pkg\\broken.msi", "", "", ShowWindow::kHidden, &p));
+  ASSERT_TRUE(p.Wait(60000));
+  uint32_t code = 0;
+  ASSERT_TRUE(p.GetExitCode(&code));
+  EXPECT_EQ(code, 1620u);
+}
+
+TEST(WindowCommandTest, AScriptOpensMovesHidesAndClosesAWindow) {
+  TempMachine pc;
+  const ToolOptions on_pc = OnMachine(pc.root());
+  const ToolResult opened = RunTool({"window", "open", "--title", "Setup Wizard", "--at", "50",
+                                     "60", "--size", "640", "480", "--topmost"},
+                                    on_pc);
+  ASSERT_EQ(opened.exit_code, 0) << opened.err;
+  const std::string handle = opened.out.substr(0, opened.out.find('\n'));
+  const uint64_t window = std::stoull(handle, nullptr, 16);
+  // The tool's caller, this test, owns it.
+  EXPECT_EQ(platform::GetWindowProcessId(window), platform::GetCurrentProcessId());
+  EXPECT_TRUE(platform::IsWindowVisible(window));
+  EXPECT_EQ(platform::GetWindowCaption(window), "Setup Wizard");
+  EXPECT_EQ(platform::GetWindowExStyle(window) & platform::kExStyleTopMost,
+            platform::kExStyleTopMost);
+  platform::WindowRect rect;
+  ASSERT_TRUE(platform::GetWindowPlacement(window, &rect));
+  EXPECT_EQ(rect.left, 50);
+  EXPECT_EQ(rect.Height(), 480);
+
+  const ToolResult listed = RunTool({"window", "list"}, on_pc);
+  EXPECT_THAT(listed.out, HasSubstr(handle));
+  EXPECT_THAT(listed.out, HasSubstr("Setup Wizard"));
+  ASSERT_EQ(RunTool({"window", "set", handle, "--hide", "--at", "5000", "5000"}, on_pc).exit_code,
+            0);
+  EXPECT_FALSE(platform::IsWindowVisible(window));
+  ASSERT_TRUE(platform::GetWindowPlacement(window, &rect));
+  EXPECT_FALSE(platform::MonitorFromRect(rect));
+  EXPECT_EQ(rect.Width(), 640);
+  ASSERT_EQ(RunTool({"window", "close", handle}, on_pc).exit_code, 0);
+  EXPECT_EQ(platform::GetWindowProcessId(window), 0u);
+  EXPECT_EQ(RunTool({"window", "close", handle}, on_pc).exit_code, 1);
+  EXPECT_EQ(RunTool({"window", "open", "--size", "x"}, on_pc).exit_code, 2);
 }
 
 }  // namespace

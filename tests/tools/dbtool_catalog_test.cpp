@@ -90,6 +90,10 @@ TEST_F(DbtoolCatalogTest, TheSamplePcCarriesEveryCaseWithItsOutcome) {
       {"two-packages-later-date", "Success", 1, "_update_b.zip"},
       {"two-packages-equal-dates", "Success", 1, "_same_day_a.zip"},
       {"installer-program", "Success", 1, "_setup.zip"},
+      {"installer-msi-service", "Success", 1, "_installer_msi_service.zip"},
+      {"installer-unpack-temp", "Success", 1, "_installer_unpack_temp.zip"},
+      {"installer-web-page", "Success", 1, "_installer_web_page.zip"},
+      {"installer-msi", "Success", 1, "_installer_msi.zip"},
       {"already-installed", "Pending", 1, "_installed.zip"},
       {"driverless-device", "Success", 1, "_first_driver.zip"},
   };
@@ -158,7 +162,7 @@ TEST_F(DbtoolCatalogTest, PackagesHoldRealInfsAndTheFilesTheyCopy) {
     EXPECT_GE(infs, 1);
     EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".json")));
   }
-  EXPECT_EQ(packages, 16);
+  EXPECT_EQ(packages, 20);
 }
 
 TEST_F(DbtoolCatalogTest, TheSameProfileGivesTheSameBytes) {

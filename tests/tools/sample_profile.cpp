@@ -81,6 +81,11 @@ json SampleCatalogProfile() {
       {"1C2D", "Intel(R) 6 Series/C200 Series Chipset Family USB Enhanced Host Controller 2"},
       {"1C22", "Intel(R) 6 Series/C200 Series Chipset Family SMBus Controller"},
       {"1C4E", "Intel(R) Q67 Express Chipset Family LPC Interface Controller"},
+      // For the installer packages of each kind.
+      {"1C02", "Intel(R) 6 Series/C200 Series Chipset Family SATA AHCI Controller"},
+      {"1C14", "Intel(R) 6 Series/C200 Series Chipset Family PCI Express Root Port 3"},
+      {"1C16", "Intel(R) 6 Series/C200 Series Chipset Family PCI Express Root Port 4"},
+      {"1C1A", "Intel(R) 6 Series/C200 Series Chipset Family PCI Express Root Port 6"},
   };
   for (const auto& c : chipsets)
     devices.push_back(Chipset(c[0], c[1]));

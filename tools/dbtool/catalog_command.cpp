@@ -48,7 +48,10 @@ bool WritePackage(const fs::path& out,
   *md5 = MD5DigestToHex(MD5Bytes(bytes));
   fs::path meta = path;
   meta.replace_extension(".json");
-  return WriteHostFile(meta.string(), json({{"description", p.description}}).dump(2) + "\n") ||
+  json fields = {{"description", p.description}};
+  if (!p.installer.empty())
+    fields["installer"] = p.installer;
+  return WriteHostFile(meta.string(), fields.dump(2) + "\n") ||
          (*error = "cannot write " + meta.string(), false);
 }
 

@@ -1,5 +1,7 @@
 #include "tools/dbtool/catalog_plan.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -153,7 +155,7 @@ class Planner {
   void OnePackageTwoDevices();
   void TwoPackagesOneDevice();
   void EqualDatesLowerVersion();
-  void InstallerProgram();
+  void InstallerProgram(const std::string& case_name, const std::string& why);
   void AlreadyInstalled();
   void DriverlessDevice();
 
@@ -522,18 +524,56 @@ void Planner::EqualDatesLowerVersion() {
   plan_.packages.push_back(std::move(lower));
 }
 
-void Planner::InstallerProgram() {
-  const auto chosen = Choose(1, IsVendorDevice, FirstId);
+// Windows' form of a path inside a package.
+std::string WindowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+void Planner::InstallerProgram(const std::string& case_name, const std::string& why) {
+  // Not a network adapter: its installation asks first, and a run that
+  // answers No would not reach the installer.
+  // A device on Windows' own driver serves when no vendor device is left.
+  auto vendor = [](const CatalogDevice& d) { return IsVendorDevice(d) && d.class_name != "Net"; };
+  auto inbox = [](const CatalogDevice& d) { return IsInboxDevice(d) && d.class_name != "Net"; };
+  auto chosen = Choose(1, vendor, FirstId);
+  const bool on_inbox = chosen.empty();
+  if (on_inbox)
+    chosen = Choose(1, inbox, FirstId);
   if (chosen.empty())
-    return plan_.unassigned.push_back("installer-program");
+    return plan_.unassigned.push_back(case_name);
   const CatalogDevice& d = devices_[chosen[0]];
-  SamplePackage p = OnePackage(d, "setup", AddDays(d.date, 100), Raised(d.version, 3),
-                               d.manufacturer_text, d.description, {d.regular[0]});
-  p.setup_program = true;
+  SamplePackage p = on_inbox ? OnePackage(d, case_name == "installer-program" ? "setup" : case_name,
+                                          AddDays(d.date, 1000), "9.1.0.1", kOtherVendor,
+                                          d.description, {d.regular[0]})
+                             : OnePackage(d, case_name == "installer-program" ? "setup" : case_name,
+                                          AddDays(d.date, 100), Raised(d.version, 3),
+                                          d.manufacturer_text, d.description, {d.regular[0]});
+  if (on_inbox)
+    p.infs[0].provider = kOtherVendor;
   p.infs[0].path = "driver/" + Slug(d.manufacturer) + ".inf";
-  Expect(d, "installer-program", "Success", p.file_name);
-  AddCase("installer-program", "a vendor installer package: setup.exe is its installer", chosen,
-          {p.file_name});
+  const std::string inf = WindowsPath(p.infs[0].path);
+  const std::string window = "window 480 360 title \"" + p.infs[0].provider + " Setup\"\r\n";
+  const std::string install = "inf \"" + d.regular[0] + "\" " + inf + "\r\n";
+  if (case_name == "installer-program") {
+    p.programs = {{"setup.exe", window + install + "sleep 1500\r\n"}};
+  } else if (case_name == "installer-msi-service") {
+    p.programs = {{"setup.exe", "service msiexec.exe /i driver.msi\r\n"},
+                  {"driver.msi", window + install + "sleep 1500\r\n"}};
+  } else if (case_name == "installer-unpack-temp") {
+    std::string unpack = "unpack realsetup.exe";
+    for (const std::string& file : InfFiles(p.infs[0]))
+      unpack += " " + WindowsPath(file);
+    p.programs = {{"setup.exe", unpack + "\r\n"},
+                  {"realsetup.exe", window + install + "sleep 1500\r\n"}};
+  } else if (case_name == "installer-web-page") {
+    p.programs = {{"setup.exe", window + install + "browse http://drivers.example/thank-you\r\n"}};
+  } else {
+    p.programs = {{"driver.msi", window + install + "sleep 1000\r\n"}};
+    p.installer = "driver.msi";
+  }
+  Expect(d, case_name, "Success", p.file_name);
+  AddCase(case_name, why, chosen, {p.file_name});
   plan_.packages.push_back(std::move(p));
 }
 
@@ -583,8 +623,17 @@ CatalogPlan Planner::Run() {
   OnePackageTwoDevices();
   TwoPackagesOneDevice();
   EqualDatesLowerVersion();
-  InstallerProgram();
+  InstallerProgram("installer-program",
+                   "a vendor installer package: setup.exe shows a window and installs the INF");
   AlreadyInstalled();
+  // Installer programs of each kind, while vendor devices are left.
+  InstallerProgram("installer-msi-service",
+                   "setup.exe hands the work to msiexec through the service host and ends");
+  InstallerProgram("installer-unpack-temp",
+                   "setup.exe unpacks its real setup into %TEMP% and runs it from there");
+  InstallerProgram("installer-web-page",
+                   "setup.exe installs and ends by opening a web page in the browser");
+  InstallerProgram("installer-msi", "the package's installer is an .msi that msiexec runs");
   return plan_;
 }
 

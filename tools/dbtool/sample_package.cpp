@@ -124,13 +124,21 @@ std::string InfText(const SampleInf& inf) {
   return text + strings;
 }
 
+std::vector<std::string> InfFiles(const SampleInf& inf) {
+  const std::string folder = Folder(inf.path);
+  return {inf.path, folder + BaseName(inf.path) + ".cat", folder + inf.service + ".sys",
+          folder + inf.service + ".dll"};
+}
+
 std::vector<ArchiveItem> PackageItems(const SamplePackage& package) {
   std::vector<ArchiveItem> items;
   auto dummy = [&](const std::string& path) {
     items.push_back({path, "dummy file " + path + " of " + package.file_name + "\r\n"});
   };
-  if (package.setup_program)
-    dummy("setup.exe");
+  for (const SampleProgram& program : package.programs) {
+    items.push_back(
+        {program.path, "#!tavrolin-program tavrolin-fixture-setup\r\n" + program.script});
+  }
   for (const SampleInf& inf : package.infs) {
     const std::string text = InfText(inf);
     // Text beyond ASCII is not left to a code page.

@@ -33,12 +33,24 @@ struct SampleInf {
   bool utf16 = false;
 };
 
+// A program of an installer package: a script of the scripted setup
+// program (tools/fixture_setup), which the virtual PC runs.
+struct SampleProgram {
+  std::string path;  // inside the package
+  std::string script;
+};
+
 struct SamplePackage {
   std::string file_name;
   std::string description;
   std::vector<SampleInf> infs;
-  bool setup_program = false;
+  std::vector<SampleProgram> programs;
+  std::string installer;  // the metadata's installer; empty: found by its name
 };
+
+// The files of an INF's folder that installing it needs (the INF, its
+// catalogue, the service's files), "/" separators.
+std::vector<std::string> InfFiles(const SampleInf& inf);
 
 std::string InfText(const SampleInf& inf);
 // Every file of the package, in a fixed order.

@@ -22,7 +22,12 @@ int RunBuiltin(const Args& args) {
     return RunRegedit(rest);
   if (name == "schtasks")
     return RunSchtasks(rest);
-  return UsageError("no system program \"" + args[0] + "\" (there are reg, regedit, schtasks)");
+  if (name == "msiexec")
+    return RunMsiexec(rest);
+  if (name == "iexplore")
+    return RunBrowser(rest);
+  return UsageError("no system program \"" + args[0] +
+                    "\" (there are reg, regedit, schtasks, msiexec, iexplore)");
 }
 
 }  // namespace tav::vpc_tool

@@ -24,6 +24,9 @@ int RunImportHost(const Args& args);
 int RunInstallDriver(const Args& args);
 int RunRestorePoints(const Args& args);
 int RunReboot(const Args& args);
+int RunWindow(const Args& args);
+int RunMsiexec(const Args& args);
+int RunBrowser(const Args& args);
 
 // Arguments the tool itself does not understand.
 inline constexpr int kUsageExit = 2;

@@ -40,7 +40,8 @@ int Dispatch(const std::string& command, const Args& rest, const std::string& ma
   if (command == "import-host")
     return RunImportHost(rest);
   if (command != "reg" && command != "path" && command != "builtin" && command != "device" &&
-      command != "install-driver" && command != "restore-points" && command != "reboot") {
+      command != "install-driver" && command != "restore-points" && command != "reboot" &&
+      command != "window") {
     return UsageError("unknown command \"" + command + "\"");
   }
   if (!UseMachine(machine))
@@ -57,6 +58,8 @@ int Dispatch(const std::string& command, const Args& rest, const std::string& ma
     return RunRestorePoints(rest);
   if (command == "reboot")
     return RunReboot(rest);
+  if (command == "window")
+    return RunWindow(rest);
   return RunBuiltin(rest);
 }
 

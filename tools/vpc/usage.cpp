@@ -36,8 +36,17 @@ constexpr const char* kUsage =
     "  path WINDOWS_PATH             the host path of a path on the PC (%VARIABLES%\n"
     "                                of the PC expanded)\n"
     "  path --windows HOST_PATH      the PC's path of a host path\n"
+    "  window list                   the PC's top-level windows: handle, owner, state,\n"
+    "                                normal position and size, title\n"
+    "  window open [OPTIONS]         open a window (owner: the caller, or --pid PID);\n"
+    "                                prints its handle\n"
+    "  window set HANDLE OPTIONS     change it; OPTIONS: --title T, --at X Y,\n"
+    "                                --size W H, --show/--hide, --[no-]topmost,\n"
+    "                                --[no-]layered, --[no-]transparent\n"
+    "  window close HANDLE           close it\n"
     "  builtin NAME ARGUMENTS        a system program of the PC: reg, regedit,\n"
-    "                                schtasks (its files are paths on the PC)\n"
+    "                                schtasks, msiexec, iexplore (its files are\n"
+    "                                paths on the PC)\n"
     "  --help                        this text\n";
 
 }  // namespace

@@ -143,28 +143,45 @@ bool MakeFolders(const VirtualPc& pc, std::string* error) {
   return true;
 }
 
-// System programs that the PC's tool carries out.
+}  // namespace
+
+// System programs that the PC's tool carries out: Windows' own tools, the
+// installer service's msiexec and the browser.
 bool WriteSystemPrograms(const VirtualPc& pc, std::string* error) {
   const MachineFacts& f = pc.facts();
   struct Builtin {
     const char* file;
     const char* name;
   };
-  const Builtin builtins[] = {{"schtasks.exe", "schtasks"}, {"reg.exe", "reg"}};
+  const Builtin builtins[] = {
+      {"schtasks.exe", "schtasks"}, {"reg.exe", "reg"}, {"msiexec.exe", "msiexec"}};
   std::vector<std::string> system_folders = {f.windows_dir + "\\System32"};
-  if (f.is_64bit)
+  std::vector<std::string> program_folders = {f.program_files_dir};
+  if (f.is_64bit) {
     system_folders.push_back(f.windows_dir + "\\SysWOW64");
-  for (const std::string& folder : system_folders) {
-    for (const Builtin& b : builtins) {
-      if (!WriteFile(HostOf(pc, folder + "\\" + b.file),
-                     std::string("#!tavrolin-vpc builtin ") + b.name + "\n", error)) {
-        return false;
-      }
-    }
+    program_folders.push_back(f.program_files_x86_dir);
   }
-  return WriteFile(HostOf(pc, f.windows_dir + "\\regedit.exe"), "#!tavrolin-vpc builtin regedit\n",
-                   error);
+  std::vector<std::pair<std::string, std::string>> programs;
+  for (const std::string& folder : system_folders) {
+    for (const Builtin& b : builtins)
+      programs.emplace_back(folder + "\\" + b.file, b.name);
+  }
+  for (const std::string& folder : program_folders)
+    programs.emplace_back(folder + "\\Internet Explorer\\iexplore.exe", "iexplore");
+  programs.emplace_back(f.windows_dir + "\\regedit.exe", "regedit");
+  for (const auto& [path, name] : programs) {
+    // A PC made before a program existed gets it when it is opened.
+    std::error_code ec;
+    if (fs::exists(HostOf(pc, path), ec))
+      continue;
+    fs::create_directories(fs::path(HostOf(pc, path)).parent_path(), ec);
+    if (!WriteFile(HostOf(pc, path), "#!tavrolin-vpc builtin " + name + "\n", error))
+      return false;
+  }
+  return true;
 }
+
+namespace {
 
 // The installed product, unless the profile says it is not installed.
 bool WriteProductFiles(const VirtualPc& pc, std::string* error) {

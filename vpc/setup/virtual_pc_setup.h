@@ -12,4 +12,8 @@ namespace tav::vpc {
 // and the registry with the profile's devices and keys.
 bool SetUpNewMachine(VirtualPc* pc, std::string* error);
 
+// Writes the system programs that the PC's tool carries out and that its
+// folders do not hold yet.
+bool WriteSystemPrograms(const VirtualPc& pc, std::string* error);
+
 }  // namespace tav::vpc
