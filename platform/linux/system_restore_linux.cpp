@@ -28,7 +28,7 @@ bool QueryWmi(std::string_view name_space,
   instances->clear();
   // The base board is the PC's maker and model as its profile names them.
   if (EqualsIgnoreCase(name_space, "root\\CIMV2") &&
-      FoldCase(query).find("from win32_baseboard") != std::string::npos) {
+      FoldCase(query).find(FoldCase("FROM Win32_BaseBoard")) != std::string::npos) {
     instances->push_back(
         {{"Manufacturer", GetSystemManufacturer()}, {"Product", GetSystemModel()}});
     return true;
