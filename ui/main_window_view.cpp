@@ -18,6 +18,7 @@
 #include "net/install_ping.h"
 #include "platform/process.h"
 #include "ui/artwork.h"
+#include "ui/debug_log_window_view.h"
 
 namespace tav {
 
@@ -146,6 +147,7 @@ TForm1a::TForm1a(MainWindowPages pages)
       [this](std::string_view section, std::string_view key, std::string_view fallback) {
         return language_.ReadString(section, key, fallback);
       });
+  ConnectDebugLogWindow();
   dialogs_ = std::make_unique<WxUserDialogs>(this);
   presenter_ = std::make_unique<MainWindowPresenter>(*dialogs_);
 
@@ -201,6 +203,7 @@ TForm1a::TForm1a(MainWindowPages pages)
 TForm1a::~TForm1a() {
   log_saver_.Stop();
   message_window_.Destroy();
+  DisconnectDebugLogWindow();
   SetLanguageLookup(nullptr);
   dialogs_.reset();
   MainWindowDestroySteps();

@@ -46,6 +46,9 @@ struct WxMainThreadPump::Sources : public wxEventLoopSourceHandler {
     platform::PumpMessages(0);
     MainThread::RunPending();
     Sync();
+    // What the calls did may wait for the idle time (windows destroyed,
+    // pending events), which GTK starts only after its own events.
+    wxWakeUpIdle();
   }
   void OnWriteWaiting() override {}
   void OnExceptionWaiting() override { Sync(); }

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "tests/support/program_core.h"
 #include "tests/support/temp_machine.h"
 #include "ui/artwork.h"
+#include "ui/debug_log_window_view.h"
 #include "ui/main_window_view.h"
 #include "ui/wx_main_thread_pump.h"
 #include "vpc/current_pc.h"
@@ -294,6 +296,40 @@ TEST_F(MainWindowClickTest, SessionEndDuringAnInstallationFinishesItAndAgrees) {
   EXPECT_FALSE(IsInstallInProgress());
   EXPECT_TRUE(window_->presenter().restart_during_install());
   ResetInstallState();
+}
+
+TEST_F(MainWindowClickTest, UninstallClosesTheWindow) {
+  const char* tools = std::getenv("TAVROLIN_TOOLS");
+  ASSERT_NE(tools, nullptr);
+  OpenWindow();
+  bool destroyed = false;
+  window_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+    destroyed = event.GetEventObject() == window_;
+    event.Skip();
+  });
+  const std::string command = "TAVROLIN_MACHINE='" + pc_->root() + "' '" + std::string(tools) +
+                              "/tavrolin' /uninstall >/dev/null 2>&1";
+  auto uninstall =
+      std::async(std::launch::async, [command] { return std::system(command.c_str()); });
+  EXPECT_TRUE(RunUntil([&] { return destroyed; }));
+  EXPECT_EQ(uninstall.get(), 0);
+  if (destroyed)
+    window_ = nullptr;
+}
+
+TEST_F(MainWindowClickTest, DebugLogModeShowsTheLogOnAnError) {
+  pc_->WriteFile("c:\\debug.log.pc", "");
+  OpenWindow();
+  XLog::Log("TestRoutine", "before the error");
+  XLog::Error("TestRoutine", "Something failed");
+  TDebugForm* debug = DebugLogWindow();
+  ASSERT_NE(debug, nullptr);
+  EXPECT_TRUE(debug->IsShown());
+  const std::string text = debug->log_view()->GetValue().ToStdString();
+  EXPECT_NE(text.find("before the error"), std::string::npos) << text;
+  EXPECT_NE(text.find("Something failed"), std::string::npos) << text;
+  debug->ClearAll();
+  EXPECT_TRUE(debug->log_view()->IsEmpty());
 }
 
 }  // namespace
