@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "tests/support/temp_machine.h"
 #include "ui/artwork.h"
 #include "ui/debug_log_window_view.h"
+#include "ui/image_button.h"
 #include "ui/main_window_view.h"
 #include "ui/wx_main_thread_pump.h"
 #include "vpc/current_pc.h"
@@ -70,6 +73,19 @@ class DialogAnswerer : public wxEventFilter {
   const std::vector<std::string>& seen() const { return seen_; }
   bool please_wait_seen() const { return please_wait_seen_; }
 
+  static void Press(TFormParent* dialog, const std::string& answer) {
+    wxUIActionSimulator user;
+    if (answer == "Escape") {
+      dialog->SetFocus();
+      user.Char(WXK_ESCAPE);
+      return;
+    }
+    wxWindow* button = wxWindow::FindWindowByName(answer, dialog);
+    ASSERT_NE(button, nullptr) << answer;
+    user.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(10, 10));
+    user.MouseClick();
+  }
+
   int FilterEvent(wxEvent& event) override {
     if (event.GetEventType() != wxEVT_SHOW)
       return Event_Skip;
@@ -84,18 +100,14 @@ class DialogAnswerer : public wxEventFilter {
     const std::string answer = answers_.empty() ? "OK" : answers_.front();
     if (!answers_.empty())
       answers_.erase(answers_.begin());
-    // Once the dialog's own loop runs.
-    dialog->CallAfter([dialog, answer] {
-      wxUIActionSimulator user;
-      if (answer == "Escape") {
-        dialog->SetFocus();
-        user.Char(WXK_ESCAPE);
+    // Once the dialog is on screen: its first paint says so.
+    auto painted = std::make_shared<bool>(false);
+    dialog->body()->Bind(wxEVT_PAINT, [dialog, answer, painted](wxPaintEvent& paint) {
+      paint.Skip();
+      if (*painted)
         return;
-      }
-      wxWindow* button = wxWindow::FindWindowByName(answer, dialog);
-      ASSERT_NE(button, nullptr) << answer;
-      user.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(10, 10));
-      user.MouseClick();
+      *painted = true;
+      dialog->CallAfter([dialog, answer] { Press(dialog, answer); });
     });
     return Event_Skip;
   }
@@ -296,6 +308,80 @@ TEST_F(MainWindowClickTest, SessionEndDuringAnInstallationFinishesItAndAgrees) {
   EXPECT_FALSE(IsInstallInProgress());
   EXPECT_TRUE(window_->presenter().restart_during_install());
   ResetInstallState();
+}
+
+TEST_F(MainWindowClickTest, QuestionsAnsweredByClicksAndEscape) {
+  OpenWindow();
+  DialogAnswerer answers;
+  const struct {
+    int kind;
+    const char* answer;
+    int result;
+  } kCases[] = {
+      {kQuestionYesNo, "Yes", kResultYes},          {kQuestionYesNo, "No", kResultNo},
+      {kQuestionYesNo, "Escape", kResultNo},        {kQuestionOkCancel, "OK", kResultOk},
+      {kQuestionOkCancel, "Cancel", kResultCancel}, {kQuestionOkCancel, "Escape", kResultCancel},
+      {kQuestionInformation, "Escape", kResultOk},
+  };
+  for (const auto& c : kCases) {
+    answers.Answer(c.answer);
+    // Asked from an event handler, as the pages ask.
+    int result = -1;
+    window_->CallAfter(
+        [&] { result = ShowFormQuestion(window_->dialogs(), "Are you sure?", c.kind); });
+    ASSERT_TRUE(RunUntil([&] { return result != -1; })) << "kind " << c.kind;
+    EXPECT_EQ(result, c.result) << "kind " << c.kind << " answered " << c.answer;
+  }
+  EXPECT_EQ(answers.seen().size(), std::size(kCases));
+}
+
+TEST_F(MainWindowClickTest, PictureButtonKeepsItsRightEdgeAndIgnoresClicksWhenDisabled) {
+  OpenWindow();
+  auto* page = window_->StatusPanel();
+  auto* button = new TImageButton(page, wxID_ANY, wxPoint(200, 300));
+  EXPECT_EQ(button->GetSize(), wxSize(75, 25));
+  button->SetImageActiveResID("ButtonOkay152x29");
+  EXPECT_EQ(button->GetPosition(), wxPoint(123, 300));
+  EXPECT_EQ(button->GetSize(), wxSize(152, 29));
+  button->SetCaption("Install");
+  int clicks = 0;
+  button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
+  wxUIActionSimulator user;
+  const wxRect rect = button->GetScreenRect();
+  ASSERT_TRUE(RunUntil([&] { return button->IsShownOnScreen(); }));
+  user.MouseMove(rect.GetPosition() + wxPoint(20, 10));
+  ASSERT_TRUE(RunUntil([&] { return button->model().hover(); }));
+  EXPECT_EQ(button->model().shown(), ImageButtonModel::Picture::kActive);
+  user.MouseClick();
+  ASSERT_TRUE(RunUntil([&] { return clicks == 1; }));
+  button->Enable(false);
+  EXPECT_EQ(button->model().shown(), ImageButtonModel::Picture::kInactive);
+  user.MouseClick();
+  // A click that reaches the button afterwards proves the disabled one was
+  // ignored.
+  button->Enable(true);
+  user.MouseClick();
+  ASSERT_TRUE(RunUntil([&] { return clicks >= 2; }));
+  EXPECT_EQ(clicks, 2);
+  button->Destroy();
+}
+
+TEST_F(MainWindowClickTest, ProgressBarPaintsOnlyOnAPixelChange) {
+  OpenWindow();
+  auto* bar =
+      new TImageProgressBar(window_->StatusPanel(), wxID_ANY, wxPoint(40, 460), wxSize(100, 12));
+  bar->SetPosition(30);
+  EXPECT_EQ(bar->paints(), 0);  // no maximum yet
+  bar->SetMax(200);
+  bar->SetPosition(50);
+  EXPECT_EQ(bar->model().fill_width(), 25);
+  const int paints = bar->paints();
+  bar->SetPosition(52);  // 26 pixels
+  bar->SetPosition(52);
+  EXPECT_EQ(bar->paints(), paints + 1);
+  bar->Reset();
+  EXPECT_EQ(bar->model().fill_width(), 0);
+  bar->Destroy();
 }
 
 TEST_F(MainWindowClickTest, UninstallClosesTheWindow) {
