@@ -269,7 +269,15 @@ case "${1:-}" in
   fuzz) run_fuzzers "${2:-60}" ;;
   bench)
     build default
-    for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    for b in build/bench/bench_*; do
+      [ -x "$b" ] || continue
+      # The window's benchmark needs a display.
+      if [ "$(basename "$b")" = bench_window_start ] && [ -z "${DISPLAY:-}" ]; then
+        xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$b"
+      else
+        "$b"
+      fi
+    done
     ;;
   *)
     sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
