@@ -3,6 +3,7 @@
 #include <wx/control.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/listctrl.h>
 #include <wx/settings.h>
 
 #include "ui/artwork.h"
@@ -71,9 +72,10 @@ SkinPanel::SkinPanel(wxWindow* parent,
                      const wxSize& size,
                      const wxString& name,
                      const wxColour& background)
-    : wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, name),
-      background_(background) {
+    : background_(background) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Create(parent, wxID_ANY, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE | wxTAB_TRAVERSAL,
+         name);
   Bind(wxEVT_PAINT, &SkinPanel::OnPaint, this);
 }
 
@@ -332,6 +334,27 @@ void LinkLabel::Draw(wxDC& dc) {
   DrawFocusMark(dc, style_.colour);
 }
 
+namespace {
+
+// A report list's rows as its native control shows them.
+void DrawReportList(wxListCtrl* list, wxDC& dc) {
+  const wxSize size = list->GetSize();
+  dc.SetPen(wxPen(skin::kSeparator));
+  dc.SetBrush(*wxWHITE_BRUSH);
+  dc.DrawRectangle(0, 0, size.x, size.y);
+  dc.SetFont(UiFont(9));
+  dc.SetTextForeground(skin::kBodyText);
+  int x = 4;
+  for (int column = 0; column < list->GetColumnCount(); ++column) {
+    for (long row = 0; row < list->GetItemCount() && 4 + row * 20 < size.y; ++row) {
+      dc.DrawText(list->GetItemText(row, column), x, 4 + static_cast<int>(row) * 20);
+    }
+    x += list->GetColumnWidth(column);
+  }
+}
+
+}  // namespace
+
 void RenderWindow(wxWindow* window, wxDC& dc) {
   if (!window->IsShown())
     return;
@@ -340,6 +363,8 @@ void RenderWindow(wxWindow* window, wxDC& dc) {
     panel->DrawBackground(dc, window->GetClientRect());
   else if (auto* control = dynamic_cast<SkinControl*>(window))
     control->Draw(dc);
+  else if (auto* list = dynamic_cast<wxListCtrl*>(window))
+    DrawReportList(list, dc);
   for (wxWindow* child : window->GetChildren()) {
     if (child->IsTopLevel())
       continue;

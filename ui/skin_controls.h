@@ -6,6 +6,7 @@
 // a dotted focus mark and answer Enter and Space like a click.
 #pragma once
 
+#include <wx/containr.h>
 #include <wx/window.h>
 
 #include <string>
@@ -44,7 +45,7 @@ struct TextStyle {
 // Splits text into lines that fit width (words kept whole where possible).
 wxString WrapText(wxDC& dc, const wxString& text, int width);
 
-class SkinPanel : public wxWindow {
+class SkinPanel : public wxNavigationEnabled<wxWindow> {
  public:
   SkinPanel(wxWindow* parent,
             const wxPoint& pos,

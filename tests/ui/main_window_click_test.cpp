@@ -218,6 +218,20 @@ TEST_F(MainWindowClickTest, EachTabBringsItsPageToTheFront) {
   window_->presenter().SetBusy(false);
 }
 
+TEST_F(MainWindowClickTest, TabKeyMovesTheFocusFromControlToControl) {
+  OpenWindow();
+  wxWindow* first = window_->Control("TabLabel1");
+  first->SetFocus();
+  ASSERT_TRUE(RunUntil([&] { return first->HasFocus(); }));
+  wxUIActionSimulator user;
+  user.Char(WXK_TAB);
+  ASSERT_TRUE(RunUntil([&] { return !first->HasFocus(); }));
+  wxWindow* next = wxWindow::FindFocus();
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(dynamic_cast<SkinControl*>(next), nullptr)
+      << next->GetName() << " " << next->GetClassInfo()->GetClassName();
+}
+
 TEST_F(MainWindowClickTest, AboutSupportFeedbackOfflineAsksToCheckTheConnection) {
   bool feedback_opened = false;
   MainWindowPages pages = DefaultMainWindowPages();
