@@ -170,7 +170,7 @@ void MainWindowPresenter::OpenSupportPage() {
   OpenInBrowser(GetProductValues().support_url);
 }
 
-bool MainWindowPresenter::FeedbackAllowed() {
+bool MainWindowPresenter::CheckInternetConnection() {
   if (platform::GetInternetConnectedState())
     return true;
   dialogs_.ShowInformation(ReadString("Feedback", "Message1", "Please check Internet connection!"));

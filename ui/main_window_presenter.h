@@ -86,8 +86,9 @@ class MainWindowPresenter {
   // The About page's links, in the default browser.
   void OpenHomePage();
   void OpenSupportPage();
-  // Submit feedback: false (with the message) without an Internet connection.
-  bool FeedbackAllowed();
+  // Submit feedback and the companion product's Download now: false (with
+  // the message) without an Internet connection.
+  bool CheckInternetConnection();
 
   // The System Restore Point action; enable_window(false) disables the
   // window while the point is made, enable_window(true) gives it back.

@@ -305,10 +305,9 @@ void TForm1a::CreateStatusPage() {
   st_.offer_status = p->AddText(wxRect(506, 380, 256, 22), "", Style(9, false, body));
   offer_link_ = new LinkLabel(p, wxID_ANY, wxRect(506, 406, 256, 22), "",
                               Style(10, false, skin::kAccent), true, "Panel1CLink");
-  offer_link_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (!presenter_->FeedbackAllowed())
-      return;
-  });
+  // The companion product's download plugs in here once the offer is made.
+  offer_link_->Bind(wxEVT_BUTTON,
+                    [this](wxCommandEvent&) { presenter_->CheckInternetConnection(); });
 }
 
 void TForm1a::CreateBackupPage() {
@@ -381,7 +380,7 @@ void TForm1a::CreateAboutPage() {
   auto* feedback = new LinkLabel(help, wxID_ANY, wxRect(24, 220, 400, 24), "", link, true,
                                  "Panel6BLinkFeedback");
   feedback->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (!presenter_->FeedbackAllowed())
+    if (!presenter_->CheckInternetConnection())
       return;
     pages_.feedback(this);
     ShowTab(MainTab::kScan);

@@ -367,7 +367,7 @@ TEST_F(MainWindowPresenterTest, HelpFileBesideTheProgram) {
 }
 
 TEST_F(MainWindowPresenterTest, FeedbackNeedsAnInternetConnection) {
-  EXPECT_FALSE(window_.FeedbackAllowed());
+  EXPECT_FALSE(window_.CheckInternetConnection());
   EXPECT_EQ(dialogs_.TakeInformations(),
             std::vector<std::string>{"Please check Internet connection!"});
 }
