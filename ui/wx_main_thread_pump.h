@@ -13,6 +13,7 @@ namespace tav {
 
 class WxMainThreadPump : public MainThreadPump {
  public:
+  // Made once the application object exists (after wxEntryStart).
   WxMainThreadPump();
   ~WxMainThreadPump() override;
   void Wake() override;

@@ -127,7 +127,8 @@ class MainWindowClickTest : public ::testing::Test {
     testing::ResetProgramState();
     loop_ = std::make_unique<wxGUIEventLoop>();
     activator_ = std::make_unique<wxEventLoopActivator>(loop_.get());
-    MainThread::SetPump(&pump_);
+    pump_ = std::make_unique<WxMainThreadPump>();
+    MainThread::SetPump(pump_.get());
   }
 
   void TearDown() override {
@@ -137,6 +138,7 @@ class MainWindowClickTest : public ::testing::Test {
       RunUntil([] { return wxTopLevelWindows.empty(); });
     }
     MainThread::SetPump(nullptr);
+    pump_.reset();
     activator_.reset();
     loop_.reset();
     testing::ResetProgramState();
@@ -179,7 +181,7 @@ class MainWindowClickTest : public ::testing::Test {
 
   nlohmann::json profile_ = nlohmann::json::object();
   std::unique_ptr<testing::TempMachine> pc_;
-  WxMainThreadPump pump_;
+  std::unique_ptr<WxMainThreadPump> pump_;
   std::unique_ptr<wxGUIEventLoop> loop_;
   std::unique_ptr<wxEventLoopActivator> activator_;
   TForm1a* window_ = nullptr;
