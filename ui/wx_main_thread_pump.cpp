@@ -5,6 +5,7 @@
 #include <wx/evtloopsrc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "platform/message_loop.h"
@@ -16,7 +17,8 @@ namespace tav {
 // window made or destroyed changes it; making one wakes the loop).
 struct WxMainThreadPump::Sources : public wxEventLoopSourceHandler {
   std::map<int, wxEventLoopSource*> watched;
-  bool fallback_wakes = false;
+  // Read by Wake on any thread.
+  std::atomic<bool> fallback_wakes{false};
 
   void Sync() {
     const std::vector<int> wanted = platform::MessageLoopDescriptors();
