@@ -8,6 +8,8 @@
 #   ./tavrolin.sh build [preset]   build only (presets: default, debug, sanitize, tsan,
 #                                  win32 and win64: Windows programs by mingw-w64)
 #   ./tavrolin.sh bench            build and run the benchmarks
+#   ./tavrolin.sh screenshots      PNG files of every page and dialog of the window in
+#                                  English, German, Japanese and Arabic at 100 % and 200 %
 #   ./tavrolin.sh fuzz [SECONDS]   build the libFuzzer targets (clang) and run each
 #                                  for SECONDS (60) on its corpus in tests/fuzz/corpus
 #   ./tavrolin.sh format           format the C++ sources with .clang-format
@@ -23,7 +25,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   hwdata unzip zip curl openssl sqlite3 ca-certificates clang-format
   clang libclang-rt-14-dev
-  python3-aiosmtpd libwxgtk3.2-dev xvfb xauth
+  python3-aiosmtpd libwxgtk3.2-dev xvfb xauth fonts-noto-cjk fonts-noto-core fonts-dejavu-core
 )
 
 # The Windows build: the cross-compilers, the tools that build its libraries
@@ -165,6 +167,27 @@ run_main_job() {
   echo "Virtual PC: ${pc:-the default one at $($vpc path 'C:\')}"
   echo "Packages: $($vpc path '%USERPROFILE%\Documents\Tavrolin\Drivers')"
   echo "Log: $($vpc path '%APPDATA%\Tavrolin\program.log')"
+  # With a display the program's window opens on the same PC.
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    build default tavrolin
+    echo "Opening the program's window (close it to end)"
+    build/bin/tavrolin
+  fi
+}
+
+# Every page and dialog of the window in four languages at 100 % and 200 %,
+# each language on a fresh virtual PC, on a virtual display.
+make_screenshots() {
+  build default tavrolin-screenshots
+  local out=build/screenshots number pc
+  rm -rf "$out"
+  for number in 1 3 20 23; do
+    pc=$(mktemp -d)
+    TAVROLIN_MACHINE="$pc" xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+      build/bin/tavrolin-screenshots "$out" "$number"
+    rm -rf "$pc"
+  done
+  echo "Screenshots: $(find "$out" -name '*.png' | wc -l) files in $out/"
 }
 
 # Every C++ source git knows, in place.
@@ -247,10 +270,19 @@ case "${1:-}" in
     ;;
   build) build "${2:-default}" ;;
   format) format_tree ;;
+  screenshots) make_screenshots ;;
   fuzz) run_fuzzers "${2:-60}" ;;
   bench)
     build default
-    for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    for b in build/bench/bench_*; do
+      [ -x "$b" ] || continue
+      # The window's benchmark needs a display.
+      if [ "$(basename "$b")" = bench_window_start ] && [ -z "${DISPLAY:-}" ]; then
+        xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$b"
+      else
+        "$b"
+      fi
+    done
     ;;
   *)
     sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'

@@ -1,5 +1,7 @@
 #include "core/language_file.h"
 
+#include <cstdint>
+
 #include "core/file_bytes.h"
 #include "core/folders.h"
 #include "core/settings.h"
@@ -24,6 +26,39 @@ constexpr NumberedFile kLanguageFiles[] = {
 };
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    size_t length = 1;
+    uint32_t code = b;
+    if (b >= 0x80) {
+      if ((b & 0xE0) == 0xC0)
+        length = 2, code = b & 0x1F;
+      else if ((b & 0xF0) == 0xE0)
+        length = 3, code = b & 0x0F;
+      else if ((b & 0xF8) == 0xF0)
+        length = 4, code = b & 0x07;
+      else
+        return false;
+      if (i + length > text.size())
+        return false;
+      for (size_t k = 1; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80)
+          return false;
+        code = (code << 6) | (c & 0x3F);
+      }
+      static constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (code < kMinimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return false;
+    }
+    i += length;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -68,7 +103,13 @@ std::string LanguageFile::ReadString(std::string_view section,
                                      std::string_view fallback) const {
   if (!texts_.ValueExists(section, key))
     return std::string(fallback);
-  return ReplaceAll(texts_.ReadString(section, key, fallback), "\\n", "\n");
+  // A text that is not UTF-8 (a file saved in another encoding, or cut in
+  // the middle of a character) would show as garbage or nothing: the
+  // English text stands in for it.
+  std::string text = texts_.ReadString(section, key, fallback);
+  if (!IsUtf8(text))
+    return std::string(fallback);
+  return ReplaceAll(text, "\\n", "\n");
 }
 
 }  // namespace tav

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace tav::platform {
 
@@ -11,5 +12,10 @@ namespace tav::platform {
 void PumpMessages(uint32_t timeout_ms);
 // Makes a waiting PumpMessages return; callable from any thread.
 void WakeMessageLoop();
+// The descriptors PumpMessages waits on (the wake-up and this process's
+// windows), for a windowing toolkit's loop that watches them instead and
+// calls PumpMessages(0) when one is readable. Empty where the toolkit's loop
+// delivers the window messages itself (Windows).
+std::vector<int> MessageLoopDescriptors();
 
 }  // namespace tav::platform

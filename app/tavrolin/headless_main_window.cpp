@@ -31,7 +31,7 @@ void RunHeadlessMainWindow() {
   SendInstallStat();
   CatchInterruptRequests();
   std::fprintf(stderr,
-               "Tavrolin is running without its window (this build has no user interface yet).\n"
+               "Tavrolin is running without its window (no display, or a build without one).\n"
                "Ctrl-C or \"tavrolin /uninstall\" closes it.\n");
   MainThread::RunLoop([&] { return closed || InterruptRequested(); });
   window.Destroy();

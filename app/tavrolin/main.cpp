@@ -10,6 +10,7 @@
 #include "install/install_hooks.h"
 #include "net/report_hooks.h"
 #include "platform/text.h"
+#include "ui/main_window_runner.h"
 #include "ui/schedule_task.h"
 
 namespace {
@@ -23,7 +24,7 @@ int ProgramMainOf(const std::vector<std::string>& arguments) {
   tav::SetCoreHooks(std::move(hooks));
   // A report still on its way when the mode ends is waited for by CoreStop,
   // or by the end of the program.
-  return tav::ProgramMain(arguments, tav::RunHeadlessMainWindow);
+  return tav::ProgramMain(arguments, [] { tav::RunMainWindow(tav::RunHeadlessMainWindow); });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/system_restore.h"
 
+#include "platform/system_info.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
 #include "vpc/current_pc.h"
@@ -25,6 +26,13 @@ bool QueryWmi(std::string_view name_space,
               std::vector<WmiInstance>* instances,
               std::string* error_text) {
   instances->clear();
+  // The base board is the PC's maker and model as its profile names them.
+  if (EqualsIgnoreCase(name_space, "root\\CIMV2") &&
+      FoldCase(query).find(FoldCase("FROM Win32_BaseBoard")) != std::string::npos) {
+    instances->push_back(
+        {{"Manufacturer", GetSystemManufacturer()}, {"Product", GetSystemModel()}});
+    return true;
+  }
   const bool restore_class = EqualsIgnoreCase(query, "SELECT * FROM SystemRestore") ||
                              EqualsIgnoreCase(query, "SystemRestore");
   if (!EqualsIgnoreCase(name_space, "root\\default") || !restore_class) {

@@ -274,6 +274,13 @@ void WakeMessageLoop() {
   [[maybe_unused]] const ssize_t rc = write(MessageQueue::WakeFd(), &one, sizeof one);
 }
 
+std::vector<int> MessageLoopDescriptors() {
+  std::vector<int> fds{MessageQueue::WakeFd()};
+  for (int socket : MessageQueue::WindowSockets())
+    fds.push_back(socket);
+  return fds;
+}
+
 std::vector<WindowHandle> FindWindowsOfProcess(uint32_t pid) {
   std::vector<WindowHandle> handles;
   for (const WindowRecord& w : LiveWindows()) {

@@ -164,6 +164,10 @@ void PumpMessages(uint32_t timeout_ms) {
   }
 }
 
+std::vector<int> MessageLoopDescriptors() {
+  return {};
+}
+
 // A thread message that only ends the wait.
 void WakeMessageLoop() {
   ::PostThreadMessageW(LoopThread(), WM_NULL, 0, 0);

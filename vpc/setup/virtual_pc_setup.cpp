@@ -183,6 +183,26 @@ bool WriteSystemPrograms(const VirtualPc& pc, std::string* error) {
 
 namespace {
 
+// The language files that the build puts beside the programs belong to the
+// installed product too.
+bool CopyLanguageFiles(const fs::path& program_folder, std::string* error) {
+  std::error_code ec;
+  const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  if (ec)
+    return true;
+  for (const auto& entry : fs::directory_iterator(beside, ec)) {
+    if (entry.path().extension() != ".ini" || !entry.is_regular_file())
+      continue;
+    fs::copy_file(entry.path(), program_folder / entry.path().filename(),
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      *error = "cannot copy " + entry.path().string() + ": " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
 // The installed product, unless the profile says it is not installed.
 bool WriteProductFiles(const VirtualPc& pc, std::string* error) {
   const MachineFacts& f = pc.facts();
@@ -200,8 +220,11 @@ bool WriteProductFiles(const VirtualPc& pc, std::string* error) {
                  error)) {
     return false;
   }
-  return !f.is_64bit || WriteFile(HostOf(pc, folder + "\\stub64.exe"),
-                                  "#!tavrolin-program tavrolin-stub64\n", error);
+  if (f.is_64bit && !WriteFile(HostOf(pc, folder + "\\stub64.exe"),
+                               "#!tavrolin-program tavrolin-stub64\n", error)) {
+    return false;
+  }
+  return CopyLanguageFiles(HostOf(pc, folder), error);
 }
 
 // The installed drivers' INFs and files, as Windows left them.
