@@ -7,6 +7,7 @@
 #include "core/program_stop.h"
 #include "ui/main_window_runner.h"
 #include "ui/main_window_view.h"
+#include "ui/program_pages.h"
 #include "ui/wx_main_thread_pump.h"
 
 namespace tav {
@@ -51,7 +52,7 @@ void RunMainWindow(const MainWindowRunner& without_window) {
   {
     WxMainThreadPump pump;
     MainThread::SetPump(&pump);
-    auto* window = new TForm1a(DefaultMainWindowPages());
+    auto* window = new TForm1a(ProgramMainWindowPages());
     window->Show();
     wxTheApp->OnRun();
     MainThread::SetPump(nullptr);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/textctrl.h>
@@ -35,6 +37,8 @@
 #include "ui/debug_log_window_view.h"
 #include "ui/image_button.h"
 #include "ui/main_window_view.h"
+#include "ui/program_pages.h"
+#include "ui/settings_view.h"
 #include "ui/wx_main_thread_pump.h"
 #include "vpc/current_pc.h"
 #include "vpc/setup/restore_points.h"
@@ -265,6 +269,41 @@ TEST_F(OnlinePcClickTest, FeedbackEntryOpensTheFormThenTheScanTab) {
   ClickOn("Panel6Tab2");
   ClickOn("Panel6BLinkFeedback");
   EXPECT_TRUE(RunUntil([&] { return feedback_opened && Front() == "Panel1"; })) << Front();
+}
+
+// The program's own pages: the Settings tab shows the settings pages, and
+// the feedback entry opens the feedback form as a dialog over the window.
+TEST_F(OnlinePcClickTest, TheProgramsSettingsAndFeedbackPagesAreInTheWindow) {
+  OpenWindow(ProgramMainWindowPages());
+  ClickOn("TabLabel4");
+  ASSERT_TRUE(RunUntil([&] { return Front() == "Panel5"; })) << Front();
+  wxWindow* page = window_->Control("Panel5");
+  ASSERT_NE(page, nullptr);
+  bool settings_shown = false;
+  for (wxWindow* child : page->GetChildren())
+    settings_shown |= dynamic_cast<SettingsView*>(child) != nullptr && child->IsShownOnScreen();
+  EXPECT_TRUE(settings_shown);
+
+  // The form is modal: it is closed from inside its own loop once shown.
+  struct FormCloser : wxEventFilter {
+    bool seen = false;
+    int FilterEvent(wxEvent& event) override {
+      auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject());
+      if (!seen && event.GetEventType() == wxEVT_SHOW && dialog &&
+          dialog->GetName() == "TFeedbackForm" && dialog->IsModal()) {
+        seen = true;
+        dialog->CallAfter([dialog] { dialog->EndModal(wxID_CANCEL); });
+      }
+      return Event_Skip;
+    }
+  } closer;
+  wxEvtHandler::AddFilter(&closer);
+  ClickOn("TopButton1");
+  ClickOn("Panel6Tab2");
+  ClickOn("Panel6BLinkFeedback");
+  const bool back = RunUntil([&] { return closer.seen && Front() == "Panel1"; });
+  wxEvtHandler::RemoveFilter(&closer);
+  EXPECT_TRUE(back) << Front();
 }
 
 TEST_F(MainWindowClickTest, RestorePointButtonWithAndWithoutThePolicy) {
