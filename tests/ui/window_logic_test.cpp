@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/device_class_icons.h"
 #include "core/folders.h"
 #include "core/install_state.h"
 #include "core/log_engine.h"
@@ -21,7 +22,6 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_machine.h"
 #include "ui/debug_log_filter.h"
-#include "ui/device_class_icons.h"
 #include "ui/image_button_model.h"
 #include "ui/image_progress_bar_model.h"
 #include "ui/main_window_presenter.h"
