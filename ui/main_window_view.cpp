@@ -26,8 +26,6 @@ namespace {
 
 constexpr std::string_view kProductName = "Tavrolin";
 const wxSize kWindowSize(800, 600);
-const wxPoint kPagePlace(1, 96);
-const wxSize kPageSize(798, 503);
 
 std::string WithProduct(std::string text) {
   return ReplaceAll(text, "%s", std::string(kProductName));

@@ -26,8 +26,12 @@ namespace tav {
 // page slots: the settings pages (Settings tab), the scan and update window
 // with the result list and the history (Scan and Download history), and the
 // feedback form (About → Support → Submit feedback).
+// Where a full-size page lies in the window.
+inline const wxPoint kPagePlace(1, 96);
+inline const wxSize kPageSize(798, 503);
+
 struct MainWindowPages {
-  // A full-size page (798 × 503) inside parent.
+  // A full-size page (kPageSize at kPagePlace) inside parent.
   std::function<wxWindow*(wxWindow* parent)> settings;
   std::function<wxWindow*(wxWindow* parent)> drivers;
   // Shows the feedback form modally over owner.

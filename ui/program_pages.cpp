@@ -24,7 +24,7 @@ TForm1a* MainWindowOf(wxWindow* window) {
 class SettingsPageFrame : public wxPanel {
  public:
   SettingsPageFrame(wxWindow* parent, TForm1a& window)
-      : wxPanel(parent, wxID_ANY, wxPoint(1, 96), wxSize(798, 503)),
+      : wxPanel(parent, wxID_ANY, kPagePlace, kPageSize),
         host_{window.dialogs(), [&window] { window.ShowStatusPage(); }, {}} {
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new SettingsView(this, host_), 1, wxEXPAND);
