@@ -65,6 +65,13 @@ struct TInstallThread {
     try {
       InstallDriverLL(package,
                       [this](uint8_t code, uint64_t t, uint64_t d) { return Report(code, t, d); });
+      // When Windows ends the session no final status is reported, yet
+      // ForceFinishInstall waits for this flag: without clearing it here it
+      // would always wait its full limit and report "Did not wait".
+      if (!final_reported) {
+        SetInstallInProgress(false);
+        MainThread::Wake();
+      }
     } catch (const std::exception& e) {
       if (!IsStopping())
         XLog::Error("TInstallThread.Execute", "Common error", 0, e.what());

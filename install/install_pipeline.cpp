@@ -13,6 +13,7 @@
 #include "core/ini_file.h"
 #include "core/install_state.h"
 #include "core/log_engine.h"
+#include "core/main_window_handle.h"
 #include "core/process_utils.h"
 #include "core/program_stop.h"
 #include "core/system_error.h"
@@ -454,6 +455,9 @@ bool InstallDriverLL(std::string_view package, const InstallReport& report) {
   Upload(run);
   ReportFinal(run);
   CreateDebugBackup("install");
+  // Windows is ending the session: the window closes with the program.
+  if (ForceStopWaiting())
+    PostMainWindowClose();
   if (failure)
     std::rethrow_exception(failure);
   return run.result || run.is_manual_success;

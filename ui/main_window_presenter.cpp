@@ -11,6 +11,7 @@
 #include "core/language_text.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
+#include "core/main_window_handle.h"
 #include "core/settings.h"
 #include "core/settings_access.h"
 #include "core/worker_thread.h"
@@ -127,6 +128,9 @@ bool MainWindowPresenter::StartScan() {
 MessageAction MainWindowPresenter::OnRegisteredMessage(const MainWindowMessages& messages,
                                                        uint32_t message,
                                                        uint64_t wparam) {
+  // Posted by an installation that Windows' session end cut short.
+  if (message == kCloseWindowMessage)
+    return MessageAction::kClose;
   if (message == messages.restore && wparam == 1026)
     return MessageAction::kBringToFront;
   if (message == messages.uninstall && wparam == 1027) {

@@ -11,6 +11,7 @@
 #include "core/language_text.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
+#include "core/main_window_handle.h"
 #include "core/program_start.h"
 #include "core/program_stop.h"
 #include "core/settings.h"
@@ -165,6 +166,7 @@ TForm1a::TForm1a(MainWindowPages pages)
   message_window_.Create(
       "TForm1a", kProductName,
       [this](uint32_t message, uint64_t wparam, int64_t) { OnRegisteredMessage(message, wparam); });
+  SetMainWindowHandle(message_window_.Handle());
   log_saver_.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
     if (!IsApplicationTerminated() && !IsStopping())
       XLog::Flush();
@@ -200,6 +202,7 @@ TForm1a::TForm1a(MainWindowPages pages)
 
 TForm1a::~TForm1a() {
   log_saver_.Stop();
+  SetMainWindowHandle(0);
   message_window_.Destroy();
   DisconnectDebugLogWindow();
   SetLanguageLookup(nullptr);

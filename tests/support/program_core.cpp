@@ -11,6 +11,7 @@
 #include "core/language_text.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
+#include "core/main_window_handle.h"
 #include "core/program_start.h"
 #include "core/program_stop.h"
 #include "core/settings.h"
@@ -29,6 +30,7 @@ void ResetProgramState() {
   MainThread::SetPump(nullptr);
   ResetProgramStop();
   ResetInstallState();
+  SetMainWindowHandle(0);
   ResetProgramStart();
   ResetFolders();
   ResetSystemFacts();

@@ -12,6 +12,7 @@
 #include "core/install_state.h"
 #include "core/log_engine.h"
 #include "core/main_thread.h"
+#include "core/main_window_handle.h"
 #include "core/settings.h"
 #include "core/settings_access.h"
 #include "core/windowed_mode.h"
@@ -322,6 +323,8 @@ TEST_F(MainWindowPresenterTest, RegisteredMessages) {
   EXPECT_EQ(window_.OnRegisteredMessage(m, m.restore, 1026), MessageAction::kBringToFront);
   EXPECT_EQ(window_.OnRegisteredMessage(m, m.start, 1030), MessageAction::kNone);
   EXPECT_EQ(window_.OnRegisteredMessage(m, m.uninstall, 1027), MessageAction::kClose);
+  // An installation cut short by the session's end closes the window.
+  EXPECT_EQ(window_.OnRegisteredMessage(m, kCloseWindowMessage, 0), MessageAction::kClose);
   window_.SetBusy(true);
   EXPECT_EQ(window_.OnRegisteredMessage(m, m.uninstall, 1027), MessageAction::kTerminate);
   EXPECT_FALSE(window_.busy());
