@@ -43,8 +43,7 @@ class SessionEndTest : public ::testing::Test {
     const std::string catalog = folder_.path() + "/catalog";
     const std::string profile_path =
         std::string(TAVROLIN_SOURCE_DIR) + "/data/machines/win7-x64.json";
-    auto made =
-        testing::RunDbtool({"catalog", "--profile", profile_path, "--out", catalog});
+    auto made = testing::RunDbtool({"catalog", "--profile", profile_path, "--out", catalog});
     ASSERT_EQ(made.exit_code, 0) << made.err;
     const std::string db = folder_.path() + "/drivers.db";
     made = testing::RunDbtool({"build", "--catalog", catalog, "--out", db, "--arch", "64", "--os",
@@ -125,17 +124,18 @@ TEST_F(SessionEndTest, TheInstallationEndsAtOnceAndTheWindowIsAskedToClose) {
 
   std::vector<uint8_t> codes;
   bool installing = false;
-  InstallDriver(package_,
-                [&](void*, uint8_t code, uint8_t* answer, uint64_t, uint64_t) {
-                  codes.push_back(code);
-                  installing = installing || code == isInstalling;
-                  *answer = 0;
-                },
-                nullptr);
+  InstallDriver(
+      package_,
+      [&](void*, uint8_t code, uint8_t* answer, uint64_t, uint64_t) {
+        codes.push_back(code);
+        installing = installing || code == isInstalling;
+        *answer = 0;
+      },
+      nullptr);
   MainThread::RunLoop([&] { return installing || !IsInstallInProgress(); });
   ASSERT_TRUE(installing) << "statuses: " << ::testing::PrintToString(codes) << "\n"
-                          << testing::LogListing(testing::ProgramLogLines(
-                                 GetFolders().core_work + "program.log"));
+                          << testing::LogListing(
+                                 testing::ProgramLogLines(GetFolders().core_work + "program.log"));
 
   // What the main window does when Windows asks to end the session.
   ForceFinishInstall();
@@ -150,7 +150,7 @@ TEST_F(SessionEndTest, TheInstallationEndsAtOnceAndTheWindowIsAskedToClose) {
   const std::string listing = testing::LogListing(lines);
   EXPECT_EQ(testing::CountLinesWith(lines, "Restart of Windows detected"), 1) << listing;
   EXPECT_EQ(testing::CountLinesWith(lines, "Did not wait"), 0) << listing;
-  EXPECT_EQ(testing::CountLinesWith(lines, "ForceFinishInstall") , 2) << listing;
+  EXPECT_EQ(testing::CountLinesWith(lines, "ForceFinishInstall"), 2) << listing;
   const TMemIniFile status(GetFolders().core_work + key_ + ".status");
   EXPECT_EQ(status.ReadString("Settings", "Status", ""), "Pending");
   EXPECT_EQ(status.ReadString("Settings", "CheckAfterRestart", ""), "1");
