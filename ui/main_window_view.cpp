@@ -18,8 +18,10 @@
 #include "core/text_utils.h"
 #include "net/install_ping.h"
 #include "platform/process.h"
+#include "ui/after_install_page.h"
 #include "ui/artwork.h"
 #include "ui/debug_log_window_view.h"
+#include "ui/url_check_view.h"
 
 namespace tav {
 
@@ -188,12 +190,7 @@ TForm1a::TForm1a(MainWindowPages pages)
     if (!event.IsShown() || shown_once_)
       return;
     shown_once_ = true;
-    const ProductValues& product = GetProductValues();
-    if (GetRunningSettings().run_counter == 1 && !product.after_install_url.empty() &&
-        !product.after_install_url_hidden) {
-      platform::ShellExecute("open", product.after_install_url, "", "",
-                             platform::ShowWindow::kNormal);
-    }
+    OpenAfterInstallPage(GetProductValues(), GetRunningSettings().run_counter);
     BringToFront();
     // The start-up step runs once the window is on screen.
     CallAfter([this] { OnStartup(); });
@@ -705,8 +702,13 @@ void TForm1a::OnDebugKey() {
   debug_buttons_ = new wxPanel(root_, wxID_ANY, wxPoint(300, 12), wxSize(340, 32));
   auto* all = new wxButton(debug_buttons_, wxID_ANY, "All windows", wxPoint(0, 0), wxSize(110, 30));
   auto* next = new wxButton(debug_buttons_, wxID_ANY, "Next tab", wxPoint(115, 0), wxSize(110, 30));
+  auto* urls =
+      new wxButton(debug_buttons_, wxID_ANY, "Check URL", wxPoint(230, 0), wxSize(110, 30));
   all->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowAllDialogs(); });
   next->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowNextDebugPage(); });
+  urls->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    (new UrlCheckWindow(this, ConfiguredUrls(GetProductValues()), InternetPageFetch()))->Show();
+  });
 }
 
 void TForm1a::ShowAllDialogs() {

@@ -8,6 +8,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -31,6 +32,7 @@
 #include "core/worker_thread.h"
 #include "platform/named_mutex.h"
 #include "platform/registry.h"
+#include "platform/waitable_event.h"
 #include "tests/support/program_core.h"
 #include "tests/support/temp_machine.h"
 #include "ui/artwork.h"
@@ -39,6 +41,7 @@
 #include "ui/main_window_view.h"
 #include "ui/program_pages.h"
 #include "ui/settings_view.h"
+#include "ui/url_check_view.h"
 #include "ui/wx_main_thread_pump.h"
 #include "vpc/current_pc.h"
 #include "vpc/setup/restore_points.h"
@@ -55,6 +58,13 @@ bool StartWx() {
   static const bool started = [] {
     if (!std::getenv("DISPLAY"))
       return false;
+    // A failed wx assertion fails the test instead of waiting for ever on
+    // its dialog.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& function,
+                          const wxString& condition, const wxString& message) {
+      ADD_FAILURE_AT(file.utf8_str(), line)
+          << "wx assertion in " << function << ": " << condition << " " << message;
+    });
     wxApp::SetInstance(new TestApp);
     int argc = 1;
     char name[] = "main_window_click_test";
@@ -471,6 +481,43 @@ TEST_F(MainWindowClickTest, DebugLogModeShowsTheLogOnAnError) {
   EXPECT_NE(text.find("Something failed"), std::string::npos) << text;
   debug->ClearAll();
   EXPECT_TRUE(debug->log_view()->IsEmpty());
+}
+
+TEST_F(MainWindowClickTest, CheckUrlShowsEachAddressAboveItsPage) {
+  const std::vector<UrlToCheck> urls = {{"HomePageURL", "http://home", "Tavrolin"},
+                                        {"SupportURL", "", "Tavrolin"}};
+  auto* check =
+      new UrlCheckWindow(nullptr, urls, [](const std::string&, std::vector<std::string>* lines) {
+        *lines = {"<b>Tavrolin</b> at home"};
+        return true;
+      });
+  check->Show();
+  ASSERT_TRUE(RunUntil([&] { return check->results().size() == urls.size(); }));
+  EXPECT_TRUE(check->results()[0].success);
+  EXPECT_EQ(check->results()[1].line, "FAILED    SupportURL        for    Tavrolin URL is empty");
+  EXPECT_EQ(check->GetSize().y, wxDisplay(0u).GetClientArea().height);
+  check->Destroy();
+  EXPECT_TRUE(RunUntil([] { return wxTopLevelWindows.empty(); }));
+}
+
+TEST_F(MainWindowClickTest, CheckUrlClosedDuringAFetchLetsItsWorkerEndUnseen) {
+  auto fetched = std::make_shared<platform::WaitableEvent>();
+  auto release = std::make_shared<platform::WaitableEvent>();
+  auto* check =
+      new UrlCheckWindow(nullptr, {{"HomePageURL", "http://home", "Tavrolin"}},
+                         [fetched, release](const std::string&, std::vector<std::string>* lines) {
+                           fetched->Set();
+                           release->Wait(platform::kWaitForever);
+                           *lines = {"Tavrolin"};
+                           return true;
+                         });
+  check->Show();
+  ASSERT_TRUE(fetched->Wait(platform::kWaitForever));
+  check->Destroy();
+  ASSERT_TRUE(RunUntil([] { return wxTopLevelWindows.empty(); }));
+  release->Set();
+  EXPECT_TRUE(RunUntil([] { return RunningWorkers() == 0; }));
+  RunUntil([] { return !MainThread::RunPending(); });
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ bool StartTray(platform::Process* tray) {
 // the helper's end, in contrast, is waited for on its process.
 platform::WindowHandle WaitForTrayWindow(platform::Process& tray) {
   for (uint32_t waited = 0; waited < kLimitMs; waited += 50) {
-    const platform::WindowHandle window =
-        platform::FindWindow(kTrayWindowClass, kTrayWindowTitle);
+    const platform::WindowHandle window = platform::FindWindow(kTrayWindowClass, kTrayWindowTitle);
     if (window != 0 || tray.Wait(50))
       return window;
   }
