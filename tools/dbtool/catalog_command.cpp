@@ -71,13 +71,21 @@ json Expected(const fs::path& profile_path,
       continue;
     }
     const DeviceExpectation& e = it->second;
-    expected["devices"][d.instance_id] = {{"outcome", e.outcome},
-                                          {"package", e.package.empty() ? json() : json(e.package)},
-                                          {"case", e.case_name}};
+    expected["devices"][d.instance_id] = {
+        {"outcome", e.outcome},
+        {"package", e.package.empty() ? json() : json(e.package)},
+        {"case", e.case_name},
+        {"install", e.install.empty() ? json() : json(e.install)}};
   }
   for (const PlannedCase& c : plan.cases) {
-    expected["cases"].push_back(
-        {{"case", c.name}, {"why", c.why}, {"devices", c.devices}, {"packages", c.packages}});
+    json entry = {{"case", c.name},
+                  {"why", c.why},
+                  {"devices", c.devices},
+                  {"packages", c.packages},
+                  {"install", c.install.empty() ? json() : json(c.install)}};
+    if (!c.install_why.empty())
+      entry["install_why"] = c.install_why;
+    expected["cases"].push_back(std::move(entry));
   }
   return expected;
 }
