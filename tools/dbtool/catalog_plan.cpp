@@ -695,6 +695,9 @@ SamplePackage Planner::UpdatePackage(
   SamplePackage p;
   p.file_name = PackageName(vendor_of(first), name);
   p.description = vendor_of(first) + " driver for " + first.description;
+  if (chosen.size() == 2)
+    p.description =
+        "Driver pack for " + first.description + " and " + devices_[chosen[1]].description;
   SampleInf inf =
       Inf(first, name, AddDays(date, on_inbox ? 1000 : 100), version, {}, vendor_of(first));
   inf.manufacturers.clear();
