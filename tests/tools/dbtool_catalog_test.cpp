@@ -12,6 +12,7 @@
 #include "core/md5.h"
 #include "inf/inf_file.h"
 #include "matching/inf_file_list.h"
+#include "platform/registry.h"
 #include "tests/net/service_content.h"
 #include "tests/support/temp_machine.h"
 #include "tests/tools/dbtool_run.h"
@@ -134,6 +135,21 @@ TEST_F(DbtoolCatalogTest, TheSamplePcCarriesEveryCaseWithItsOutcome) {
   EXPECT_EQ(registry[0]["values"][0]["data"],
             testing::Md5Hex(
                 ReadHost(out + "/" + expected["devices"][pending]["package"].get<std::string>())));
+  // registry.reg holds the same values for a PC that exists already.
+  testing::TempMachine pc;
+  const auto imported =
+      testing::RunTool({"reg", "import", out + "/registry.reg"}, testing::OnMachine(pc.root()));
+  ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  platform::RegistryKey key;
+  ASSERT_EQ(key.Open(platform::RegRoot::kLocalMachine,
+                     registry[0]["key"].get<std::string>().substr(strlen("HKEY_LOCAL_MACHINE\\")),
+                     platform::RegAccess::kRead),
+            0);
+  for (const json& value : registry[0]["values"]) {
+    platform::RegValue read;
+    ASSERT_EQ(key.QueryValue(value["name"].get<std::string>(), &read), 0) << value["name"];
+    EXPECT_EQ(read.AsString(), value["data"]);
+  }
 }
 
 TEST_F(DbtoolCatalogTest, PackagesHoldRealInfsAndTheFilesTheyCopy) {
