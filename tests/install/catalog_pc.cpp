@@ -25,8 +25,9 @@ void CatalogPcTest::SetUp() {
   ASSERT_EQ(made.exit_code, 0) << made.err;
   expected_ = json::parse(ReadHost(catalog_ + "/expected.json"));
   const std::string db = folder_.path() + "/drivers.db";
-  const auto built = RunDbtool({"build", "--catalog", catalog_, "--out", db, "--arch", "64", "--os",
-                                "7", "--date", "2020-01-15"});
+  const auto built = RunDbtool(
+      {"build", "--catalog", catalog_, "--out", db, "--arch", Is64Bit() ? "64" : "32", "--os",
+       std::to_string(expected_["database"]["os"].get<int>()), "--date", "2020-01-15"});
   ASSERT_EQ(built.exit_code, 0) << built.err;
   json profile = json::parse(ReadHost(Profile()));
   for (const json& value : json::parse(ReadHost(catalog_ + "/registry.json")))
@@ -42,12 +43,12 @@ void CatalogPcTest::SetUp() {
   work_windows_ = app_data + "\\Tavrolin\\";
   work_ = pc_->Host(app_data + "\\Tavrolin") + "/";
   downloads_ = pc_->Host(documents + "\\Tavrolin\\Drivers") + "/";
-  WriteHost(work_ + "Drivers64.db", ReadHost(db));
+  WriteHost(work_ + (Is64Bit() ? "Drivers64.db" : "Drivers32.db"), ReadHost(db));
   Scan();
 }
 
-std::string CatalogPcTest::Profile() {
-  return std::string(TAVROLIN_SOURCE_DIR) + "/data/machines/win7-x64.json";
+std::string CatalogPcTest::Profile() const {
+  return std::string(TAVROLIN_SOURCE_DIR) + "/data/machines/" + profile_ + ".json";
 }
 
 void CatalogPcTest::Scan() {
@@ -119,6 +120,9 @@ std::string CatalogPcTest::ProgramLog() const {
 }
 
 std::string CatalogPcTest::SetupLog() const {
+  // Windows XP keeps one setup log in the Windows folder.
+  if (expected_["database"]["os"] == 5)
+    return ReadHost(pc_->Host("C:\\WINDOWS\\setupapi.log"));
   return ReadHost(pc_->Host("C:\\Windows\\inf\\setupapi.dev.log"));
 }
 
@@ -154,6 +158,8 @@ std::string CatalogPcTest::DriverValue(const std::string& instance_id,
 }
 
 std::string CatalogPcTest::NativeDriverFile(const std::string& name) const {
+  if (!Is64Bit())
+    return pc_->Host("C:\\WINDOWS\\system32\\drivers\\" + name);
   return pc_->root() + "/drives/C/Windows/System32/drivers/" + name;
 }
 

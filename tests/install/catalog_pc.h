@@ -20,9 +20,13 @@ namespace tav::testing {
 
 class CatalogPcTest : public ::testing::Test {
  protected:
+  // profile: the name of a profile in data/machines.
+  explicit CatalogPcTest(std::string profile = "win7-x64") : profile_(std::move(profile)) {}
+
   void SetUp() override;
 
-  static std::string Profile();
+  std::string Profile() const;
+  bool Is64Bit() const { return expected_["database"]["arch"] == 64; }
 
   // The PC's service address answers nothing, so the scan's update fails
   // and the scan runs on the database in place, which its exit code says.
@@ -56,6 +60,7 @@ class CatalogPcTest : public ::testing::Test {
   // A host path under the PC's native System32\drivers.
   std::string NativeDriverFile(const std::string& name) const;
 
+  std::string profile_;
   TempFolder folder_;
   std::string catalog_, work_, work_windows_, downloads_;
   nlohmann::json expected_;

@@ -37,7 +37,7 @@ class InstallCasesTest : public testing::CatalogPcTest {
   }
 
   // The device's driver service as its profile entry names it, lower-cased.
-  static std::string ServiceOf(const std::string& instance_id) {
+  std::string ServiceOf(const std::string& instance_id) const {
     const json profile = json::parse(ReadHost(Profile()));
     for (const json& d : profile["devices"]) {
       if (d.value("instance_id", "") == instance_id)
@@ -271,6 +271,40 @@ TEST_F(InstallCasesTest, APackageWithoutItsFileOrItsDevicesIsCancelled) {
     EXPECT_EQ(log.find("InstallInfDriver"), std::string::npos) << log;
     EXPECT_EQ(ReadHost(work_ + PackageKey(row.name) + ".status"), status);
     EXPECT_FALSE(fs::exists(work_ + PackageKey(row.name) + ".restart"));
+  }
+}
+
+// Windows XP (32-bit, no device properties): the cascade without FullHID
+// starts at [DefaultInstall], whose files need no redirection there, and
+// a shared INF is installed once.
+class XpInstallCasesTest : public InstallCasesTest {
+ protected:
+  XpInstallCasesTest() { profile_ = "winxp-x86"; }
+};
+
+TEST_F(XpInstallCasesTest, WithoutFullHidDefaultInstallUpdatesTheDevicesOnce) {
+  for (const char* case_name : {"default-install", "shared-inf-reduced-ids"}) {
+    SCOPED_TRACE(case_name);
+    const std::string name = PackageOf(case_name);
+    ASSERT_FALSE(name.empty());
+    Download(name);
+    const std::string setup_log = SetupLog();
+    const auto run = Install({name});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("  Installed\n"), std::string::npos) << run.out;
+    const std::string log = InstallLog(name);
+    EXPECT_EQ(Occurrences(log, "InstallInfDriver: begin: FName="), 1u) << log;
+    EXPECT_NE(log.find(".inf, HardwareId=\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("InstallHinfSection success"), std::string::npos) << log;
+    // setupapi.log's own form: "#-199 Install Section (DefaultInstall) - ".
+    const std::string added = NewSetupLog(setup_log);
+    EXPECT_EQ(Occurrences(added, "#-199 Install Section (DefaultInstall) - "), 1u) << added;
+    for (const json& device : Case(case_name)["devices"]) {
+      const std::string file = ServiceOf(device.get<std::string>()) + ".sys";
+      EXPECT_TRUE(StartsWith(ReadHost(NativeDriverFile(file)), "dummy file x86/" + file)) << file;
+      EXPECT_EQ(Stored(device.get<std::string>(), "InstalledStatus"), "1");
+    }
+    EXPECT_EQ(Status(name, "Status"), "Installed");
   }
 }
 
