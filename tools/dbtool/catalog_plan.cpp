@@ -645,8 +645,10 @@ std::vector<std::string> ReducedOnlyIds(const CatalogDevice& d) {
 std::string HidVendorName(const CatalogDevice& d) {
   if (d.hid_vendor.empty() || d.hid_vendor == kMs)
     return {};
+  // "INTEL" as a maker writes it: "Intel".
   std::string name = ToLowerAscii(d.hid_vendor);
-  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  if (name[0] >= 'a' && name[0] <= 'z')
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
   return NormalizeVendor(name) == d.hid_vendor ? name : std::string();
 }
 
