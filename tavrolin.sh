@@ -146,6 +146,9 @@ run_main_job() {
   for name in ServiceHost DownloadHost; do
     $vpc reg add 'HKCU\SOFTWARE\Tavrolin' /v "$name" /t REG_SZ /d "$host" /f >/dev/null
   done
+  # The install states the catalog's outcomes assume (a device that already
+  # carries its package).
+  $vpc reg import "$run/content/downloads/registry.reg" >/dev/null
   # The scan fetches the driver database from the service first when the PC
   # has none or an old one.
   build/bin/tavrolin-cli scan

@@ -1,5 +1,6 @@
 #include "install/inf_install.h"
 
+#include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/log_engine.h"
@@ -35,6 +36,30 @@ void LogInf(const std::string& text) {
 std::string Flag(bool value) {
   return value ? "1" : "0";
 }
+
+// A driver INF's [DefaultInstall] names the native system folders: run from
+// this 32-bit program on 64-bit Windows with file-system redirection on,
+// its driver files would land in SysWOW64, where no 64-bit device uses
+// them. The section therefore runs with redirection off.
+class NativeFileSystem {
+ public:
+  NativeFileSystem() {
+    if (IsWow64()) {
+      saved_ = XFile::DisableWow64Redirection();
+      active_ = true;
+    }
+  }
+  ~NativeFileSystem() {
+    if (active_)
+      XFile::RevertWow64Redirection(saved_);
+  }
+  NativeFileSystem(const NativeFileSystem&) = delete;
+  NativeFileSystem& operator=(const NativeFileSystem&) = delete;
+
+ private:
+  void* saved_ = nullptr;
+  bool active_ = false;
+};
 
 // Runs the companion with a command and reads its record. False when the
 // companion could not be run.
@@ -138,16 +163,27 @@ bool Method2(std::string_view inf) {
                 std::string(inf));
     return false;
   }
-  platform::InstallHinfSection("DefaultInstall 128 \"" + std::string(inf) + "\"");
+  {
+    const NativeFileSystem native;
+    platform::InstallHinfSection("DefaultInstall 128 \"" + std::string(inf) + "\"");
+  }
   return true;
+}
+
+int32_t LaunchDefaultInstall(std::string_view inf) {
+  const NativeFileSystem native;
+  return platform::LaunchInfSectionEx("\"" + std::string(inf) + "\",,,16");
 }
 
 void Method5(std::string_view inf, bool* ran) {
   LogInf("InstallInfDriver: Trying RunSetupCommand");
   platform::Process process;
   const std::string folder = ExtractFilePath(inf);
-  const int32_t result =
-      platform::RunSetupCommand(inf, "", folder, platform::kRunSetupInfFlag, &process);
+  int32_t result = 0;
+  {
+    const NativeFileSystem native;
+    result = platform::RunSetupCommand(inf, "", folder, platform::kRunSetupInfFlag, &process);
+  }
   const std::string for_path = " for " + std::string(inf);
   const int32_t last = static_cast<int32_t>(Win32ToHresult(static_cast<uint32_t>(result)));
   switch (result) {
@@ -257,7 +293,7 @@ void InstallInfDriver(std::string_view hardware_id,
     XLog::Log("InstallInfDriver", "DiInstallDriver nothing changed");
   }
   LogInf("InstallInfDriver: Trying LaunchINFSectionEx");
-  if (platform::LaunchInfSectionEx("\"" + std::string(inf_path) + "\",,,16") == platform::kEFail) {
+  if (LaunchDefaultInstall(inf_path) == platform::kEFail) {
     XLog::Error("InstallInfDriver", "LaunchINFSectionEx fail", 0, std::string(inf_path));
   } else if (IsAnyDeviceUpdated(devices)) {
     LogInf("InstallInfDriver: LaunchINFSectionEx success, for " + std::string(inf_path));

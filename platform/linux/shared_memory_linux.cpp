@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/win_errors.h"
+#include "vpc/current_pc.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav::platform {
 
@@ -26,12 +30,22 @@ struct SharedMemory::Impl {
 
 namespace {
 
-// A POSIX name: one leading "/", no other.
+// A POSIX name: one leading "/", no other. Windows names a block within
+// one machine; POSIX names are the host's, so the PC's root is hashed into
+// the name and two virtual PCs on one host never share a block.
 std::string PosixName(std::string_view name) {
+  std::error_code ec;
+  const std::string root =
+      std::filesystem::weakly_canonical(vpc::CurrentPc::Get().root(), ec).string();
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : root)
+    hash = (hash ^ c) * 1099511628211ull;
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(hash));
   std::string posix = "/";
   for (char c : name)
     posix += c == '/' || c == '\\' ? '_' : c;
-  return posix;
+  return posix + suffix;
 }
 
 bool Map(int fd, size_t size, SharedMemory::Impl* impl) {

@@ -13,6 +13,7 @@
 #include "platform/shared_memory.h"
 #include "tests/support/program_core.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/current_pc.h"
 
 namespace tav {
 namespace {
@@ -95,6 +96,30 @@ TEST(CompanionTest, TheCompanionInstallsAndReportsThroughTheSharedRecord) {
   EXPECT_EQ(record.code, 0u);
   EXPECT_EQ(record.message, "");
   XLog::Stop();
+}
+
+// The record's name is fixed, so two PCs on one host (tests that install at
+// the same time) must each have a block of their own under it.
+TEST(CompanionTest, EachPcHasItsOwnRecordUnderTheOneName) {
+  testing::TempMachine a;
+  platform::SharedMemory block_a;
+  int step = 0;
+  int32_t error = 0;
+  ASSERT_TRUE(block_a.Create(kCompanionRecordName, kCompanionRecordSize, &step, &error));
+  block_a.data()[0] = 1;
+  {
+    testing::TempMachine b;
+    platform::SharedMemory block_b;
+    ASSERT_TRUE(block_b.Create(kCompanionRecordName, kCompanionRecordSize, &step, &error));
+    EXPECT_EQ(block_b.data()[0], 0);
+    block_b.data()[0] = 2;
+    std::string reason;
+    ASSERT_TRUE(vpc::CurrentPc::Use(a.root(), &reason)) << reason;
+    platform::SharedMemory opened;
+    ASSERT_TRUE(opened.Open(kCompanionRecordName, kCompanionRecordSize, &error));
+    EXPECT_EQ(opened.data()[0], 1);
+  }
+  EXPECT_EQ(block_a.data()[0], 1);
 }
 
 }  // namespace

@@ -1,23 +1,18 @@
-// Installations as the user runs them: the sample catalog of the default
-// PC built into its database, tavrolin-cli scan, the packages put where a
-// download leaves them, tavrolin-cli install (with the real stub64
-// companion on the 64-bit PC), and a second scan. Bad input included: a
-// corrupt archive, a package
-// deleted after its download, a ".status" or ".pre" cut in half, an
+// Installations as the user runs them: every package of the default PC's
+// sample catalog installed as the main job does, each ending as the catalog
+// designs it, and a second scan. Bad input included: a corrupt archive, a
+// package deleted after its download, a ".status" or ".pre" cut in half, an
 // installation killed half-way.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "core/ini_file.h"
 #include "core/text_utils.h"
-#include "install/installer_wait_times.h"
 #include "matching/package_key.h"
-#include "platform/shell_folders.h"
-#include "tests/support/temp_machine.h"
-#include "tests/tools/dbtool_run.h"
+#include "tests/install/catalog_pc.h"
 
 namespace tav {
 namespace {
@@ -29,128 +24,66 @@ using testing::RunDbtool;
 using testing::RunProgram;
 using testing::WriteHost;
 
-// The default PC with its catalog's database, scanned once.
-class InstallRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // The installer programs' waits of tavrolin-cli, shortened.
-    setenv(kInstallerWaitDivisorVariable, "20", 1);
-    catalog_ = folder_.path() + "/catalog";
-    const auto made = RunDbtool({"catalog", "--profile", Profile(), "--out", catalog_});
-    ASSERT_EQ(made.exit_code, 0) << made.err;
-    expected_ = json::parse(ReadHost(catalog_ + "/expected.json"));
-    const std::string db = folder_.path() + "/drivers.db";
-    const auto built = RunDbtool({"build", "--catalog", catalog_, "--out", db, "--arch", "64",
-                                  "--os", "7", "--date", "2020-01-15"});
-    ASSERT_EQ(built.exit_code, 0) << built.err;
-    json profile = json::parse(ReadHost(Profile()));
-    for (const json& value : json::parse(ReadHost(catalog_ + "/registry.json")))
-      profile["registry"].push_back(value);
-    json hosts = {{"key", "HKCU\\SOFTWARE\\Tavrolin"}, {"values", json::array()}};
-    for (const char* name : {"ServiceHost", "DownloadHost"})
-      hosts["values"].push_back({{"name", name}, {"type", "REG_SZ"}, {"data", "127.0.0.1:9"}});
-    profile["registry"].push_back(hosts);
-    pc_ = std::make_unique<testing::TempMachine>(profile);
-    std::string app_data, documents;
-    ASSERT_TRUE(platform::GetShellFolder(platform::csidl::kAppData, &app_data));
-    ASSERT_TRUE(platform::GetShellFolder(platform::csidl::kPersonal, &documents));
-    work_windows_ = app_data + "\\Tavrolin\\";
-    work_ = pc_->Host(app_data + "\\Tavrolin") + "/";
-    downloads_ = pc_->Host(documents + "\\Tavrolin\\Drivers") + "/";
-    WriteHost(work_ + "Drivers64.db", ReadHost(db));
-    Scan();
-  }
+class InstallRunTest : public testing::CatalogPcTest {};
 
-  static std::string Profile() {
-    return std::string(TAVROLIN_SOURCE_DIR) + "/data/machines/win7-x64.json";
-  }
-
-  // The PC's service address answers nothing, so the scan's update fails
-  // and the scan runs on the database in place, which its exit code says.
-  void Scan() {
-    const auto scan = RunProgram("tavrolin-cli", {"scan"}, pc_->root());
-    ASSERT_EQ(scan.exit_code, 3) << scan.out << scan.err;
-  }
-
-  // The packages the scan offers, by file name.
-  std::map<std::string, std::string> Offered() const {
-    std::map<std::string, std::string> offered;
-    const TMemIniFile scan(work_windows_ + "Scan.ini");
-    for (const std::string& section : scan.ReadSections()) {
-      const std::string name = scan.ReadString(section, "FName", "");
-      if (!name.empty())
-        offered[name] = scan.ReadString(section, "EnumKey", "");
-    }
-    return offered;
-  }
-
-  // A package as its download leaves it: the file under its key.
-  void Download(const std::string& file_name) {
-    fs::create_directories(downloads_);
-    fs::copy_file(catalog_ + "/" + file_name, downloads_ + PackageKey(file_name),
-                  fs::copy_options::overwrite_existing);
-  }
-
-  testing::ToolResult Install(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"install"};
-    all.insert(all.end(), args.begin(), args.end());
-    all.push_back("--no");
-    return RunProgram("tavrolin-cli", all, pc_->root());
-  }
-
-  std::string Status(const std::string& file_name, const char* key) const {
-    return TMemIniFile(work_windows_ + PackageKey(file_name) + ".status")
-        .ReadString("Settings", key, "");
-  }
-
-  testing::TempFolder folder_;
-  std::string catalog_, work_, work_windows_, downloads_;
-  json expected_;
-  std::unique_ptr<testing::TempMachine> pc_;
-};
-
-// How many of a package's devices show their new driver only after a
-// restart (the profile's driver_setup), and how many it has.
-std::pair<int, int> LaterDevices(const json& expected,
-                                 const json& profile,
-                                 const std::string& name) {
-  int later = 0, all = 0;
+// What the catalog designs the installation of a package to end with when
+// its questions are answered No.
+std::string DesignedInstall(const json& expected, const std::string& name) {
   for (const auto& [device, e] : expected["devices"].items()) {
-    if (e.value("package", json()).is_string() && e["package"] == name) {
-      ++all;
-      for (const json& id : profile["driver_setup"]["seen_after_reboot"])
-        later += EqualsIgnoreCase(id.get<std::string>(), device) ? 1 : 0;
-    }
+    if (e.value("package", json()) == name && e.value("install", json()).is_string())
+      return e["install"].get<std::string>();
   }
-  return {later, all};
+  return {};
 }
 
-TEST_F(InstallRunTest, EveryInfPackageIsInstalledAndTheNextScanLacksIt) {
-  const json profile = json::parse(ReadHost(Profile()));
+// The outcome line tavrolin-cli prints after each package's key.
+std::map<std::string, std::string> Outcomes(const std::string& out) {
+  std::map<std::string, std::string> outcomes;
+  std::string key;
+  for (const std::string& line : Split(ReplaceAll(out, "\r", ""), '\n')) {
+    if (line.empty())
+      continue;
+    if (line[0] != ' ' && line.find(' ') == std::string::npos)
+      key = line;
+    else if (!key.empty() && StartsWith(line, "  "))
+      outcomes[key] = Trim(line);
+  }
+  return outcomes;
+}
+
+TEST_F(InstallRunTest, EveryPackageEndsAsDesignedAndTheNextScanLacksTheInstalledOnes) {
   const std::map<std::string, std::string> offered = Offered();
   ASSERT_FALSE(offered.empty());
   for (const auto& [name, device] : offered)
     Download(name);
   const auto run = Install({"--all"});
   EXPECT_NE(run.out.find("Please restart your PC"), std::string::npos) << run.out << run.err;
-  int waiting = 0;
+  const std::map<std::string, std::string> outcomes = Outcomes(run.out);
+  std::set<std::string> designs;
   for (const auto& [name, device] : offered) {
-    // The catalog's installer programs install the INF through the PC.
-    const auto [later, all] = LaterDevices(expected_, profile, name);
-    const bool seen = later < all;  // some device shows the new driver at once
-    EXPECT_EQ(Status(name, "Status"), seen ? "Installed" : "Pending") << name << run.out;
-    EXPECT_EQ(Status(name, "CheckAfterRestart"), later > 0 ? "1" : "0") << name;
-    waiting += later > 0 ? 1 : 0;
+    const std::string design = DesignedInstall(expected_, name);
+    designs.insert(design);
+    EXPECT_EQ(outcomes.count(PackageKey(name)) ? outcomes.at(PackageKey(name)) : "", design)
+        << name << "\n"
+        << run.out;
     const std::string dul = ReadHost(work_ + PackageKey(name) + ".dul");
     EXPECT_NE(dul.find("[Settings]\r\nVersion=11"), std::string::npos) << name;
-    const char* outcome = seen ? "Install success" : "Check after reboot";
-    EXPECT_NE(dul.find(outcome), std::string::npos) << name;
+    if (design == "Cancelled") {
+      // Nothing of the installation is written.
+      EXPECT_EQ(Status(name, "Status"), "None") << name;
+      EXPECT_EQ(Status(name, "InstallTime"), "") << name;
+      continue;
+    }
+    const bool seen = design != "Check after reboot";  // a device shows its new driver at once
+    EXPECT_EQ(Status(name, "Status"), seen ? "Installed" : "Pending") << name << run.out;
+    EXPECT_EQ(Status(name, "CheckAfterRestart"), design == "Installed" ? "0" : "1") << name;
+    EXPECT_NE(dul.find(seen ? "Install success" : "Check after reboot"), std::string::npos) << name;
     // The setup log's new lines from the first one, brackets as braces.
-    EXPECT_NE(dul.find("[DevLogs]\r\n>>>  {{Device Install"), std::string::npos) << name;
+    EXPECT_NE(dul.find("[DevLogs]\r\n>>>  {{"), std::string::npos) << name;
   }
-  EXPECT_GE(waiting, 1);
-  EXPECT_NE(run.out.find("Check after reboot"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Installed, reboot required"), std::string::npos) << run.out;
+  for (const char* design :
+       {"Installed", "Installed, reboot required", "Check after reboot", "Cancelled"})
+    EXPECT_EQ(designs.count(design), 1u) << design;
 
   // The restart, then the program's start settles the waiting packages.
   const auto reboot = testing::RunTool({"reboot"}, testing::OnMachine(pc_->root()));
@@ -158,10 +91,15 @@ TEST_F(InstallRunTest, EveryInfPackageIsInstalledAndTheNextScanLacksIt) {
   Scan();
   const std::map<std::string, std::string> again = Offered();
   for (const auto& [name, device] : offered) {
+    const std::string design = DesignedInstall(expected_, name);
+    if (design == "Cancelled") {
+      EXPECT_EQ(again.count(name), 1u) << name;
+      continue;
+    }
     EXPECT_EQ(Status(name, "Status"), "Installed") << name;
     EXPECT_EQ(Status(name, "CheckAfterRestart"), "0") << name;
     EXPECT_EQ(again.count(name), 0u) << name;
-    if (LaterDevices(expected_, profile, name).first > 0) {
+    if (design == "Check after reboot") {
       const std::string dul = ReadHost(work_ + PackageKey(name) + ".dul");
       EXPECT_NE(dul.find("DetectedAfterRestart=1"), std::string::npos) << name;
       EXPECT_NE(dul.find("-snapshot-restart]"), std::string::npos) << name;
@@ -222,12 +160,8 @@ TEST_F(InstallRunTest, BadInputGetsAClearOutcomeAndLosesNothing) {
 }
 
 TEST_F(InstallRunTest, AnInstallationCutShortIsSettledByTheCheckAfterTheReboot) {
-  const std::map<std::string, std::string> offered = Offered();
-  std::string name;
-  for (const auto& [file, device] : offered) {
-    if (file.find("setup") == std::string::npos && file.find("installer") == std::string::npos)
-      name = file;
-  }
+  // A package the companion installs: its first method runs stub64.
+  const std::string name = PackageOf("newer-by-version");
   ASSERT_FALSE(name.empty());
   Download(name);
   // The program is killed when its installer runs: the companion stands for

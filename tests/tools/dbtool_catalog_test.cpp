@@ -12,6 +12,7 @@
 #include "core/md5.h"
 #include "inf/inf_file.h"
 #include "matching/inf_file_list.h"
+#include "platform/registry.h"
 #include "tests/net/service_content.h"
 #include "tests/support/temp_machine.h"
 #include "tests/tools/dbtool_run.h"
@@ -76,26 +77,31 @@ TEST_F(DbtoolCatalogTest, TheSamplePcCarriesEveryCaseWithItsOutcome) {
     const char* outcome;
     size_t devices;
     const char* winner_ends;  // "" when there is no winner
+    const char* install;      // what the main job's installation ends with; "" none
   };
   const Row rows[] = {
-      {"newer-by-version", "Success", 1, "_newer_version.zip"},
-      {"newer-by-date", "Success", 1, "_newer_date.zip"},
-      {"same-version-other-date", "VerDots", 1, ""},
-      {"vendor-declined", "Vendor", 1, ""},
-      {"verdots-declined", "VerDots", 1, ""},
-      {"synaptics-elan", "Vendor", 1, ""},
-      {"inbox-device", "Success", 1, "_inbox_update.zip"},
-      {"compatible-id-only", "Success", 1, "_compatible.zip"},
-      {"one-package-two-devices", "Success", 2, "_multi_device.zip"},
-      {"two-packages-later-date", "Success", 1, "_update_b.zip"},
-      {"two-packages-equal-dates", "Success", 1, "_same_day_a.zip"},
-      {"installer-program", "Success", 1, "_setup.zip"},
-      {"installer-msi-service", "Success", 1, "_installer_msi_service.zip"},
-      {"installer-unpack-temp", "Success", 1, "_installer_unpack_temp.zip"},
-      {"installer-web-page", "Success", 1, "_installer_web_page.zip"},
-      {"installer-msi", "Success", 1, "_installer_msi.zip"},
-      {"already-installed", "Pending", 1, "_installed.zip"},
-      {"driverless-device", "Success", 1, "_first_driver.zip"},
+      {"newer-by-version", "Success", 1, "_newer_version.zip", "Installed"},
+      {"newer-by-date", "Success", 1, "_newer_date.zip", "Installed"},
+      {"same-version-other-date", "VerDots", 1, "", ""},
+      {"vendor-declined", "Vendor", 1, "", ""},
+      {"verdots-declined", "VerDots", 1, "", ""},
+      {"synaptics-elan", "Vendor", 1, "", ""},
+      {"inbox-device", "Success", 1, "_inbox_update.zip", "Installed"},
+      {"compatible-id-only", "Success", 1, "_compatible.zip", "Installed"},
+      {"one-package-two-devices", "Success", 2, "_multi_device.zip", "Installed"},
+      {"two-packages-later-date", "Success", 1, "_update_b.zip", "Installed"},
+      {"two-packages-equal-dates", "Success", 1, "_same_day_a.zip", "Installed"},
+      {"installer-program", "Success", 1, "_setup.zip", "Installed"},
+      {"installer-msi-service", "Success", 1, "_installer_msi_service.zip", "Installed"},
+      {"installer-unpack-temp", "Success", 1, "_installer_unpack_temp.zip", "Installed"},
+      {"installer-web-page", "Success", 1, "_installer_web_page.zip", "Installed"},
+      {"installer-msi", "Success", 1, "_installer_msi.zip", "Installed"},
+      {"already-installed", "Pending", 1, "_installed.zip", ""},
+      {"driverless-device", "Success", 1, "_first_driver.zip", "Installed"},
+      {"shared-inf-reduced-ids", "Success", 2, "_shared_inf.zip", "Installed"},
+      {"default-install", "Success", 1, "_default_install.zip", "Installed"},
+      {"unsigned-package", "Success", 1, "_unsigned.zip", "Installed"},
+      {"network-adapter", "Success", 1, "_network.zip", "Cancelled"},
   };
   std::map<std::string, std::vector<std::string>> devices_of;
   for (const auto& [id, e] : expected["devices"].items()) {
@@ -108,6 +114,7 @@ TEST_F(DbtoolCatalogTest, TheSamplePcCarriesEveryCaseWithItsOutcome) {
     for (const std::string& id : devices_of[row.case_name]) {
       const json& e = expected["devices"][id];
       EXPECT_EQ(e["outcome"], row.outcome);
+      EXPECT_EQ(e["install"], *row.install ? json(row.install) : json());
       if (*row.winner_ends) {
         ASSERT_TRUE(e["package"].is_string());
         EXPECT_THAT(e["package"].get<std::string>(), ::testing::EndsWith(row.winner_ends));
@@ -128,12 +135,27 @@ TEST_F(DbtoolCatalogTest, TheSamplePcCarriesEveryCaseWithItsOutcome) {
   EXPECT_EQ(registry[0]["values"][0]["data"],
             testing::Md5Hex(
                 ReadHost(out + "/" + expected["devices"][pending]["package"].get<std::string>())));
+  // registry.reg holds the same values for a PC that exists already.
+  testing::TempMachine pc;
+  const auto imported =
+      testing::RunTool({"reg", "import", out + "/registry.reg"}, testing::OnMachine(pc.root()));
+  ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  platform::RegistryKey key;
+  ASSERT_EQ(key.Open(platform::RegRoot::kLocalMachine,
+                     registry[0]["key"].get<std::string>().substr(strlen("HKEY_LOCAL_MACHINE\\")),
+                     platform::RegAccess::kRead),
+            0);
+  for (const json& value : registry[0]["values"]) {
+    platform::RegValue read;
+    ASSERT_EQ(key.QueryValue(value["name"].get<std::string>(), &read), 0) << value["name"];
+    EXPECT_EQ(read.AsString(), value["data"]);
+  }
 }
 
 TEST_F(DbtoolCatalogTest, PackagesHoldRealInfsAndTheFilesTheyCopy) {
   const std::string out = folder_.path() + "/catalog";
   Catalog(out);
-  int packages = 0;
+  int packages = 0, default_installs = 0;
   for (const auto& entry : fs::directory_iterator(out)) {
     if (entry.path().extension() != ".zip")
       continue;
@@ -151,18 +173,29 @@ TEST_F(DbtoolCatalogTest, PackagesHoldRealInfsAndTheFilesTheyCopy) {
       const std::string folder = path.substr(0, path.rfind('/') + 1);
       EXPECT_FALSE(inf.DriverVer().date.empty()) << path;
       EXPECT_FALSE(inf.Manufacturers().empty()) << path;
-      EXPECT_TRUE(items.count(folder + inf.Value("Version", "CatalogFile"))) << path;
-      for (const std::string& section : SplitInfList(inf.ReadIniValue("Install.NT", "CopyFiles"))) {
-        const auto names = CopySectionFileNames(inf.TextLines(), section);
-        EXPECT_FALSE(names.empty()) << path << " " << section;
-        for (const std::string& file : names)
-          EXPECT_TRUE(items.count(folder + file)) << path << " " << file;
+      // Only the unsigned package lacks a catalogue.
+      const std::string catalog = inf.Value("Version", "CatalogFile");
+      EXPECT_EQ(catalog.empty(), name.find("_unsigned") != std::string::npos) << path;
+      if (!catalog.empty()) {
+        EXPECT_TRUE(items.count(folder + catalog)) << path;
+      }
+      const bool default_install = inf.HasSection("DefaultInstall.NTamd64");
+      default_installs += default_install ? 1 : 0;
+      for (const char* install : {"Install.NT", "DefaultInstall.NTamd64"}) {
+        for (const std::string& section : SplitInfList(inf.ReadIniValue(install, "CopyFiles"))) {
+          const auto names = CopySectionFileNames(inf.TextLines(), section);
+          EXPECT_FALSE(names.empty()) << path << " " << section;
+          for (const std::string& file : names)
+            EXPECT_TRUE(items.count(folder + file)) << path << " " << file;
+        }
       }
     }
     EXPECT_GE(infs, 1);
     EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".json")));
   }
-  EXPECT_EQ(packages, 20);
+  EXPECT_EQ(packages, 24);
+  // The packages without FullHID and the unsigned one.
+  EXPECT_EQ(default_installs, 3);
 }
 
 TEST_F(DbtoolCatalogTest, TheSameProfileGivesTheSameBytes) {

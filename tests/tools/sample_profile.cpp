@@ -29,6 +29,13 @@ json Chipset(const std::string& dev, const std::string& name) {
           {"driver", Driver("Intel", "9.2.0.1030", "2011-07-27", name)}};
 }
 
+// A chipset function whose driver service is its own.
+json ServicedChipset(const std::string& dev, const std::string& name, const std::string& service) {
+  json device = Chipset(dev, name);
+  device["service"] = service;
+  return device;
+}
+
 json MicrosoftDevice(const std::string& instance,
                      const std::string& id,
                      const std::string& name,
@@ -110,6 +117,27 @@ json SampleCatalogProfile() {
        {"compatible_ids", {"USB\\Class_FE&SubClass_00&Prot_00", "USB\\Class_FE"}},
        {"description", "Five Point Sensor"},
        {"problem", 28}});
+  // For the cases of the installation.
+  devices.push_back(
+      {{"instance_id", "PCI\\VEN_168C&DEV_0032&SUBSYS_2C97103C&REV_01\\4&39F5C2E&0&00E0"},
+       {"class", "Net"},
+       {"hardware_ids",
+        {"PCI\\VEN_168C&DEV_0032&SUBSYS_2C97103C&REV_01", "PCI\\VEN_168C&DEV_0032"}},
+       {"compatible_ids", {"PCI\\VEN_168C&CC_028000", "PCI\\CC_0280"}},
+       {"description", "Atheros AR9485WB-EG Wireless Network Adapter"},
+       {"manufacturer", "Atheros Communications Inc."},
+       {"service", "athr"},
+       {"driver", Driver("Atheros Communications Inc.", "9.2.0.412", "2011-09-05",
+                         "Atheros AR9485WB-EG Wireless Network Adapter")}});
+  devices.push_back(ServicedChipset(
+      "1C03", "Intel(R) 6 Series/C200 Series Chipset Family 6 port SATA AHCI Controller",
+      "iaStorA"));
+  devices.push_back(
+      ServicedChipset("1C20", "Intel(R) High Definition Audio Controller", "IntcHdaBus"));
+  devices.push_back(
+      ServicedChipset("1C3B", "Intel(R) Active Management Technology - SOL", "IntelAmtSol"));
+  devices.push_back(ServicedChipset(
+      "1C5C", "Intel(R) H61 Express Chipset Family LPC Interface Controller", "iLpcBus"));
   return {{"description", "Sample catalog PC: Windows 7 SP1 64-bit"},
           {"os",
            {{"name", "Windows 7 Professional"},
@@ -118,6 +146,7 @@ json SampleCatalogProfile() {
             {"build", 7601},
             {"service_pack", 1},
             {"64bit", true}}},
+          {"driver_setup", {{"enforce_signatures", true}}},
           {"devices", devices}};
 }
 

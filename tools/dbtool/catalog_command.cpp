@@ -71,13 +71,21 @@ json Expected(const fs::path& profile_path,
       continue;
     }
     const DeviceExpectation& e = it->second;
-    expected["devices"][d.instance_id] = {{"outcome", e.outcome},
-                                          {"package", e.package.empty() ? json() : json(e.package)},
-                                          {"case", e.case_name}};
+    expected["devices"][d.instance_id] = {
+        {"outcome", e.outcome},
+        {"package", e.package.empty() ? json() : json(e.package)},
+        {"case", e.case_name},
+        {"install", e.install.empty() ? json() : json(e.install)}};
   }
   for (const PlannedCase& c : plan.cases) {
-    expected["cases"].push_back(
-        {{"case", c.name}, {"why", c.why}, {"devices", c.devices}, {"packages", c.packages}});
+    json entry = {{"case", c.name},
+                  {"why", c.why},
+                  {"devices", c.devices},
+                  {"packages", c.packages},
+                  {"install", c.install.empty() ? json() : json(c.install)}};
+    if (!c.install_why.empty())
+      entry["install_why"] = c.install_why;
+    expected["cases"].push_back(std::move(entry));
   }
   return expected;
 }
@@ -92,6 +100,29 @@ json RegistryValues(const CatalogPlan& plan, const std::map<std::string, std::st
            {{"name", "InstalledStatus"}, {"type", "REG_SZ"}, {"data", "1"}}}}});
   }
   return list;
+}
+
+// A text in a registry file's double quotes.
+std::string RegQuoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"')
+      quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// The same keys as a registry file that "tavrolin-vpc reg import" (and
+// Windows' reg.exe) takes; the values are texts.
+std::string RegistryFile(const json& list) {
+  std::string text = "Windows Registry Editor Version 5.00\r\n";
+  for (const json& key : list) {
+    text += "\r\n[" + key["key"].get<std::string>() + "]\r\n";
+    for (const json& value : key["values"])
+      text += RegQuoted(value["name"]) + "=" + RegQuoted(value["data"]) + "\r\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -137,8 +168,10 @@ int RunCatalogCommand(const Args& args) {
       return Fail(1, p.file_name + ": " + error);
   }
   const json expected = Expected(profile_path, pc, devices, plan);
+  const json registry = RegistryValues(plan, md5s);
   if (!WriteHostFile((out / "expected.json").string(), expected.dump(2) + "\n") ||
-      !WriteHostFile((out / "registry.json").string(), RegistryValues(plan, md5s).dump(2) + "\n")) {
+      !WriteHostFile((out / "registry.json").string(), registry.dump(2) + "\n") ||
+      !WriteHostFile((out / "registry.reg").string(), RegistryFile(registry))) {
     return Fail(1, out.string() + ": cannot write expected.json and registry.json");
   }
   std::printf("%s: %zu packages for %zu of %zu devices, %zu cases", out.string().c_str(),

@@ -170,6 +170,20 @@ bool StoredSettingsFor(const json& profile, const std::string& instance_id) {
   return false;
 }
 
+// How many devices of the PC, children included, name each driver service.
+void CountServices(const json& devices, std::map<std::string, int>* services) {
+  if (!devices.is_array())
+    return;
+  for (const json& d : devices) {
+    if (!d.is_object())
+      continue;
+    const std::string service = ToLowerAscii(Text(d, "service"));
+    if (!service.empty())
+      ++(*services)[service];
+    CountServices(d.value("children", json::array()), services);
+  }
+}
+
 }  // namespace
 
 CatalogPc ReadCatalogPc(const json& profile) {
@@ -178,6 +192,13 @@ CatalogPc ReadCatalogPc(const json& profile) {
   CatalogPc pc;
   pc.is_64bit = os.value("64bit", true);
   pc.has_properties = major >= 6;
+  const json setup = profile.value("driver_setup", json::object());
+  if (setup.is_object()) {
+    const auto enforce = setup.find("enforce_signatures");
+    pc.enforces_signatures =
+        enforce != setup.end() && enforce->is_boolean() && enforce->get<bool>();
+    pc.seen_after_reboot = Upper(setup, "seen_after_reboot");
+  }
   if (major == 5)
     pc.os_code = 5;
   else if (major == 6 && minor == 0)
@@ -200,6 +221,8 @@ std::vector<CatalogDevice> ReadCatalogDevices(const json& profile,
   std::vector<CatalogDevice> devices;
   bool all_faulted = false;
   const std::set<std::string> faulted = FaultedDevices(profile, &all_faulted);
+  std::map<std::string, int> services;
+  CountServices(profile.value("devices", json::array()), &services);
   std::map<std::string, int> keys;
   std::vector<std::string> device_keys;
   for (const json& d : profile.value("devices", json::array())) {
@@ -228,6 +251,9 @@ std::vector<CatalogDevice> ReadCatalogDevices(const json& profile,
                        !c.provider.empty() || !c.dev_provider.empty();
     c.driverless = c.class_name == "Unknown" || standard == nullptr || !named;
     c.hid_vendor = HidVendor(c.regular, pci, usb);
+    c.service = ToLowerAscii(Text(d, "service"));
+    if (!c.service.empty() && services[c.service] == 1)
+      c.own_service = c.service;
     c.standard_class = standard != nullptr;
     c.plain = !all_faulted && IsPlain(d, c, faulted) &&
               !StoredSettingsFor(profile, c.instance_id) && d.value("problem", 0u) != 22;

@@ -17,6 +17,10 @@ struct CatalogPc {
   int os_code = 7;
   bool is_64bit = true;
   bool has_properties = true;  // Windows Vista and later keep device properties
+  // The profile's driver_setup: an INF without a catalog is refused.
+  bool enforces_signatures = false;
+  // Devices whose new driver shows only after the next restart (upper-cased).
+  std::vector<std::string> seen_after_reboot;
 };
 
 struct CatalogDevice {
@@ -36,6 +40,9 @@ struct CatalogDevice {
   bool inbox = false;
   bool driverless = false;
   std::string hid_vendor;
+  // The device's driver service, lower-cased; own_service the same when no
+  // other device of the PC names it (its driver file is the device's alone).
+  std::string service, own_service;
   // The device may carry a planned case: nothing in the profile makes its
   // scan depend on more than the facts above.
   bool plain = false;

@@ -158,6 +158,22 @@ class Planner {
   void InstallerProgram(const std::string& case_name, const std::string& why);
   void AlreadyInstalled();
   void DriverlessDevice();
+  // Cases of the installation itself.
+  std::vector<size_t> ChooseForUpdate(
+      size_t count,
+      const Pick& pick,
+      const std::function<std::vector<std::string>(const CatalogDevice&)>& ids_of,
+      bool* on_inbox);
+  SamplePackage UpdatePackage(
+      const std::vector<size_t>& chosen,
+      bool on_inbox,
+      const std::string& name,
+      const std::function<std::vector<std::string>(const CatalogDevice&)>& ids_of);
+  void NetworkAdapter();
+  void DefaultInstallOnly();
+  void SharedInfReducedIds();
+  void UnsignedPackage();
+  void ExpectInstallations();
 
   const std::vector<CatalogDevice>& devices_;
   CatalogPc pc_;
@@ -255,14 +271,14 @@ void Planner::Expect(const CatalogDevice& d,
                      const std::string& case_name,
                      const std::string& outcome,
                      const std::string& package) {
-  plan_.expected[d.instance_id] = {outcome, package, case_name};
+  plan_.expected[d.instance_id] = {outcome, package, case_name, {}};
 }
 
 void Planner::AddCase(const std::string& name,
                       const std::string& why,
                       const std::vector<size_t>& devices,
                       const std::vector<std::string>& packages) {
-  PlannedCase c{name, why, {}, packages};
+  PlannedCase c{name, why, {}, packages, {}, {}};
   for (size_t i : devices)
     c.devices.push_back(devices_[i].instance_id);
   plan_.cases.push_back(std::move(c));
@@ -609,6 +625,241 @@ void Planner::DriverlessDevice() {
   plan_.packages.push_back(std::move(p));
 }
 
+// The device's first ID with another revision: only the reduced-ID lookup
+// finds it, so the winner has no FullHID. Empty when the ID does not reduce
+// or the variant is one of the device's own IDs.
+std::vector<std::string> ReducedOnlyIds(const CatalogDevice& d) {
+  const std::string id = ReducedVariant(d);
+  if (id.empty())
+    return {};
+  const IdHits hits = HitsOf(d, id);
+  if (hits.full_regular || hits.full_compatible ||
+      !(hits.reduced_regular || hits.reduced_compatible))
+    return {};
+  return {id};
+}
+
+// The vendor a package for a device on Windows' own driver names when only
+// the reduced ID reaches the device: the hardware-ID vendor, through which
+// alone the scan then accepts it.
+std::string HidVendorName(const CatalogDevice& d) {
+  if (d.hid_vendor.empty() || d.hid_vendor == kMs)
+    return {};
+  // "INTEL" as a maker writes it: "Intel".
+  std::string name = ToLowerAscii(d.hid_vendor);
+  if (name[0] >= 'a' && name[0] <= 'z')
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return NormalizeVendor(name) == d.hid_vendor ? name : std::string();
+}
+
+// Devices for a case of the installation: vendor devices first, else
+// devices on Windows' own driver; never a network adapter, whose
+// installation asks first.
+std::vector<size_t> Planner::ChooseForUpdate(
+    size_t count,
+    const Pick& pick,
+    const std::function<std::vector<std::string>(const CatalogDevice&)>& ids_of,
+    bool* on_inbox) {
+  auto vendor = [&](const CatalogDevice& d) { return IsVendorDevice(d) && pick(d); };
+  auto inbox = [&](const CatalogDevice& d) { return IsInboxDevice(d) && pick(d); };
+  std::vector<size_t> chosen = Choose(count, vendor, ids_of);
+  *on_inbox = chosen.empty();
+  if (*on_inbox)
+    chosen = Choose(count, inbox, ids_of);
+  return chosen;
+}
+
+// One INF for the chosen devices, newer for each: a vendor's own package,
+// or for devices on Windows' own driver a Fabrikam one (the hardware-ID
+// vendor's when only reduced IDs reach them).
+SamplePackage Planner::UpdatePackage(
+    const std::vector<size_t>& chosen,
+    bool on_inbox,
+    const std::string& name,
+    const std::function<std::vector<std::string>(const CatalogDevice&)>& ids_of) {
+  const CatalogDevice& first = devices_[chosen[0]];
+  std::string date = first.date;
+  unsigned major = 0;
+  for (size_t i : chosen) {
+    date = std::max(date, devices_[i].date);
+    major = std::max(major, Parts(devices_[i].version)[0]);
+  }
+  const bool reduced = ids_of(first) != FirstId(first);
+  auto vendor_of = [&](const CatalogDevice& d) {
+    if (!on_inbox)
+      return d.manufacturer_text;
+    return reduced ? HidVendorName(d) : std::string(kOtherVendor);
+  };
+  const std::string version =
+      on_inbox
+          ? "9.1.0.1"
+          : (chosen.size() == 1 ? Raised(first.version, 3) : std::to_string(major + 1) + ".0.0.0");
+  SamplePackage p;
+  p.file_name = PackageName(vendor_of(first), name);
+  p.description = vendor_of(first) + " driver for " + first.description;
+  if (chosen.size() == 2)
+    p.description =
+        "Driver pack for " + first.description + " and " + devices_[chosen[1]].description;
+  SampleInf inf =
+      Inf(first, name, AddDays(date, on_inbox ? 1000 : 100), version, {}, vendor_of(first));
+  inf.manufacturers.clear();
+  for (size_t i : chosen) {
+    const CatalogDevice& d = devices_[i];
+    const SampleModel model{d.description, ids_of(d)};
+    if (!inf.manufacturers.empty() && inf.manufacturers.back().name == vendor_of(d))
+      inf.manufacturers.back().models.push_back(model);
+    else
+      inf.manufacturers.push_back({vendor_of(d), {model}});
+  }
+  if (on_inbox)
+    inf.provider = vendor_of(first);
+  p.infs = {inf};
+  return p;
+}
+
+void Planner::NetworkAdapter() {
+  auto vendor = [](const CatalogDevice& d) { return IsVendorDevice(d) && d.class_name == "Net"; };
+  auto inbox = [](const CatalogDevice& d) { return IsInboxDevice(d) && d.class_name == "Net"; };
+  std::vector<size_t> chosen = Choose(1, vendor, FirstId);
+  const bool on_inbox = chosen.empty();
+  if (on_inbox)
+    chosen = Choose(1, inbox, FirstId);
+  if (chosen.empty())
+    return plan_.unassigned.push_back("network-adapter");
+  SamplePackage p = UpdatePackage(chosen, on_inbox, "network", FirstId);
+  Expect(devices_[chosen[0]], "network-adapter", "Success", p.file_name);
+  AddCase("network-adapter", "a newer driver for a network adapter (class Net)", chosen,
+          {p.file_name});
+  plan_.cases.back().install_why =
+      "the installation first asks whether the connection may close (status 1): No cancels "
+      "before anything is written (status 11), Yes installs";
+  plan_.packages.push_back(std::move(p));
+}
+
+bool OwnDriverFile(const CatalogDevice& d) {
+  return d.class_name != "Net" && !d.own_service.empty();
+}
+
+// A driver file that other devices share serves when no device with a file
+// of its own is left: the new file then reaches those devices too, as it
+// would on Windows.
+bool SharedDriverFile(const CatalogDevice& d) {
+  return d.class_name != "Net" && !d.service.empty();
+}
+
+void Planner::DefaultInstallOnly() {
+  auto reduced_only = [](bool own) {
+    return [own](const CatalogDevice& d) {
+      return (own ? OwnDriverFile(d) : SharedDriverFile(d)) &&
+             (IsVendorDevice(d) || !HidVendorName(d).empty());
+    };
+  };
+  bool on_inbox = false;
+  auto chosen = ChooseForUpdate(1, reduced_only(true), ReducedOnlyIds, &on_inbox);
+  if (chosen.empty())
+    chosen = ChooseForUpdate(1, reduced_only(false), ReducedOnlyIds, &on_inbox);
+  if (chosen.empty())
+    return plan_.unassigned.push_back("default-install");
+  const CatalogDevice& d = devices_[chosen[0]];
+  SamplePackage p = UpdatePackage(chosen, on_inbox, "default install", ReducedOnlyIds);
+  p.infs[0].service = d.service;
+  p.infs[0].default_install = true;
+  Expect(d, "default-install", "Success", p.file_name);
+  AddCase("default-install",
+          "the INF lists the device's reduced ID with another revision: found only through the "
+          "reduced ID (no FullHID), same description, newer",
+          chosen, {p.file_name});
+  plan_.cases.back().install_why =
+      "without FullHID the cascade starts at [DefaultInstall], which puts a new " + d.service +
+      ".sys, the device's driver file, in place: the files hash differs";
+  plan_.packages.push_back(std::move(p));
+}
+
+void Planner::SharedInfReducedIds() {
+  auto pick = [](const CatalogDevice& d) {
+    return OwnDriverFile(d) && (IsVendorDevice(d) || !HidVendorName(d).empty());
+  };
+  bool on_inbox = false;
+  const auto chosen = ChooseForUpdate(2, pick, ReducedOnlyIds, &on_inbox);
+  if (chosen.empty())
+    return plan_.unassigned.push_back("shared-inf-reduced-ids");
+  const CatalogDevice& a = devices_[chosen[0]];
+  const CatalogDevice& b = devices_[chosen[1]];
+  SamplePackage p = UpdatePackage(chosen, on_inbox, "shared inf", ReducedOnlyIds);
+  p.infs[0].service = a.own_service;
+  p.infs[0].more_services = {b.own_service};
+  p.infs[0].default_install = true;
+  for (size_t i : chosen)
+    Expect(devices_[i], "shared-inf-reduced-ids", "Success", p.file_name);
+  AddCase("shared-inf-reduced-ids",
+          "one INF lists both devices by their reduced IDs with another revision: the package "
+          "wins for each without FullHID",
+          chosen, {p.file_name});
+  plan_.cases.back().install_why =
+      "both devices have the same installer and no FullHID, so the INF is installed once: its "
+      "[DefaultInstall] puts both devices' driver files in place";
+  plan_.packages.push_back(std::move(p));
+}
+
+void Planner::UnsignedPackage() {
+  if (!pc_.is_64bit || pc_.os_code < 6 || !pc_.enforces_signatures)
+    return plan_.unassigned.push_back("unsigned-package");
+  bool on_inbox = false;
+  const auto chosen = ChooseForUpdate(1, OwnDriverFile, FirstId, &on_inbox);
+  if (chosen.empty())
+    return plan_.unassigned.push_back("unsigned-package");
+  const CatalogDevice& d = devices_[chosen[0]];
+  SamplePackage p = UpdatePackage(chosen, on_inbox, "unsigned", FirstId);
+  p.infs[0].service = d.own_service;
+  p.infs[0].catalog = false;
+  p.infs[0].default_install = true;
+  Expect(d, "unsigned-package", "Success", p.file_name);
+  AddCase("unsigned-package",
+          "an INF without CatalogFile for the device's complete hardware ID, newer", chosen,
+          {p.file_name});
+  plan_.cases.back().install_why =
+      "64-bit Windows that enforces signatures refuses the unsigned INF for the device "
+      "(the companion's UpdateDriverForPlugAndPlayDevices fails with 0xE000022F); "
+      "[DefaultInstall] then copies " +
+      d.own_service + ".sys, which SetupAPI does without a catalogue: the files hash differs";
+  plan_.packages.push_back(std::move(p));
+}
+
+// What the main job's "tavrolin-cli install --all --no" ends with for each
+// offered package: a network adapter's question answered No cancels; a
+// device whose new driver shows only after a restart waits for the check
+// after the reboot, or makes the package ask for a restart when another of
+// its devices is seen updated at once.
+void Planner::ExpectInstallations() {
+  std::map<std::string, std::vector<std::string>> devices_of;
+  for (const auto& [id, e] : plan_.expected) {
+    if (e.outcome == "Success")
+      devices_of[e.package].push_back(id);
+  }
+  std::map<std::string, std::string> install;
+  for (const auto& [package, ids] : devices_of) {
+    size_t later = 0;
+    bool network = false;
+    for (const std::string& id : ids) {
+      network = network || plan_.expected[id].case_name == "network-adapter";
+      for (const std::string& listed : pc_.seen_after_reboot)
+        later += listed == ToUpperAscii(id) ? 1 : 0;
+    }
+    install[package] = network              ? "Cancelled"
+                       : later == 0         ? "Installed"
+                       : later < ids.size() ? "Installed, reboot required"
+                                            : "Check after reboot";
+    for (const std::string& id : ids)
+      plan_.expected[id].install = install[package];
+  }
+  for (PlannedCase& c : plan_.cases) {
+    for (const std::string& package : c.packages) {
+      if (install.count(package))
+        c.install = install[package];
+    }
+  }
+}
+
 CatalogPlan Planner::Run() {
   // The cases with the narrowest conditions choose first.
   VerDotsDeclined();
@@ -634,6 +885,12 @@ CatalogPlan Planner::Run() {
   InstallerProgram("installer-web-page",
                    "setup.exe installs and ends by opening a web page in the browser");
   InstallerProgram("installer-msi", "the package's installer is an .msi that msiexec runs");
+  // The installation's own cases, after every case of the matching.
+  SharedInfReducedIds();
+  DefaultInstallOnly();
+  UnsignedPackage();
+  NetworkAdapter();
+  ExpectInstallations();
   return plan_;
 }
 

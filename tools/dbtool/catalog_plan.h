@@ -19,6 +19,10 @@ struct DeviceExpectation {
   std::string outcome;  // "Success", "Pending", "VerDots" or "Vendor"
   std::string package;  // the winner's package for Success and Pending
   std::string case_name;
+  // What "tavrolin-cli install --no" prints for the winner's package:
+  // "Installed", "Installed, reboot required", "Check after reboot",
+  // "Nothing changed" or "Cancelled"; empty when the scan offers none.
+  std::string install;
 };
 
 struct PlannedCase {
@@ -26,6 +30,8 @@ struct PlannedCase {
   std::string why;
   std::vector<std::string> devices;
   std::vector<std::string> packages;
+  std::string install;  // as DeviceExpectation::install
+  std::string install_why;
 };
 
 struct CatalogPlan {

@@ -89,36 +89,43 @@ std::string InfText(const SampleInf& inf) {
                      "ClassGuid   = " +
                      inf.class_guid +
                      "\r\n"
-                     "Provider    = %Provider%\r\n"
-                     "CatalogFile = " +
-                     base +
-                     ".cat\r\n"
-                     "DriverVer   = " +
-                     InfDate(inf.date) + "," + inf.version +
-                     "   ; mm/dd/yyyy,version\r\n\r\n"
-                     "[SourceDisksNames]\r\n1 = %DiskName%,,,\"\"\r\n\r\n"
-                     "[SourceDisksFiles]\r\n" +
-                     inf.service + ".sys = 1\r\n" + inf.service +
-                     ".dll = 1\r\n\r\n"
-                     "[DestinationDirs]\r\nDefaultDestDir = 12\r\nTools.Copy     = 11\r\n\r\n" +
-                     ManufacturerLines(inf, &strings) +
-                     "\r\n[Install.NT]\r\nCopyFiles = Driver.Copy, Tools.Copy\r\n\r\n"
-                     "[Install.NT.Services]\r\nAddService = " +
-                     inf.service +
-                     ", 0x00000002, Service.Install\r\n\r\n"
-                     "[Service.Install]\r\n"
-                     "DisplayName   = %ServiceName%\r\n"
-                     "ServiceType   = 1   ; SERVICE_KERNEL_DRIVER\r\n"
-                     "StartType     = 3   ; SERVICE_DEMAND_START\r\n"
-                     "ErrorControl  = 1\r\n"
-                     "ServiceBinary = %12%\\" +
-                     inf.service +
-                     ".sys\r\n\r\n"
-                     "[Driver.Copy]\r\n" +
-                     inf.service +
-                     ".sys,,,0x00000004\r\n\r\n"
-                     "[Tools.Copy]\r\n" +
-                     inf.service + ".dll\r\n";
+                     "Provider    = %Provider%\r\n";
+  if (inf.catalog)
+    text += "CatalogFile = " + base + ".cat\r\n";
+  text += "DriverVer   = " + InfDate(inf.date) + "," + inf.version +
+          "   ; mm/dd/yyyy,version\r\n\r\n"
+          "[SourceDisksNames]\r\n1 = %DiskName%,,,\"\"\r\n\r\n"
+          "[SourceDisksFiles]\r\n" +
+          inf.service + ".sys = 1\r\n" + inf.service + ".dll = 1\r\n";
+  for (const std::string& more : inf.more_services)
+    text += more + ".sys = 1\r\n";
+  text += "\r\n[DestinationDirs]\r\nDefaultDestDir = 12\r\nTools.Copy     = 11\r\n\r\n" +
+          ManufacturerLines(inf, &strings) +
+          "\r\n[Install.NT]\r\nCopyFiles = Driver.Copy, Tools.Copy\r\n\r\n"
+          "[Install.NT.Services]\r\nAddService = " +
+          inf.service +
+          ", 0x00000002, Service.Install\r\n\r\n"
+          "[Service.Install]\r\n"
+          "DisplayName   = %ServiceName%\r\n"
+          "ServiceType   = 1   ; SERVICE_KERNEL_DRIVER\r\n"
+          "StartType     = 3   ; SERVICE_DEMAND_START\r\n"
+          "ErrorControl  = 1\r\n"
+          "ServiceBinary = %12%\\" +
+          inf.service +
+          ".sys\r\n\r\n"
+          "[Driver.Copy]\r\n" +
+          inf.service + ".sys,,,0x00000004\r\n";
+  for (const std::string& more : inf.more_services)
+    text += more + ".sys,,,0x00000004\r\n";
+  text += "\r\n[Tools.Copy]\r\n" + inf.service + ".dll\r\n";
+  if (inf.default_install) {
+    // The section for this platform only, as Windows chooses it.
+    const std::string platform = StartsWith(inf.decoration, "NTamd64") ? "NTamd64" : "NTx86";
+    text +=
+        "\r\n; Right-click install: puts the driver files in place.\r\n"
+        "[DefaultInstall." +
+        platform + "]\r\nCopyFiles = Driver.Copy\r\n";
+  }
   strings += "DiskName = " + Quoted(inf.provider + " Installation Disk") + "\r\n";
   strings += "ServiceName = " + Quoted(inf.provider + " " + inf.service + " service") + "\r\n";
   return text + strings;
@@ -126,8 +133,14 @@ std::string InfText(const SampleInf& inf) {
 
 std::vector<std::string> InfFiles(const SampleInf& inf) {
   const std::string folder = Folder(inf.path);
-  return {inf.path, folder + BaseName(inf.path) + ".cat", folder + inf.service + ".sys",
-          folder + inf.service + ".dll"};
+  std::vector<std::string> files = {inf.path};
+  if (inf.catalog)
+    files.push_back(folder + BaseName(inf.path) + ".cat");
+  files.push_back(folder + inf.service + ".sys");
+  files.push_back(folder + inf.service + ".dll");
+  for (const std::string& more : inf.more_services)
+    files.push_back(folder + more + ".sys");
+  return files;
 }
 
 std::vector<ArchiveItem> PackageItems(const SamplePackage& package) {
@@ -145,10 +158,10 @@ std::vector<ArchiveItem> PackageItems(const SamplePackage& package) {
     const bool ascii =
         std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
     items.push_back({inf.path, inf.utf16 ? Utf16File(text) : ascii ? text : "\xEF\xBB\xBF" + text});
-    const std::string folder = Folder(inf.path);
-    dummy(folder + BaseName(inf.path) + ".cat");
-    dummy(folder + inf.service + ".sys");
-    dummy(folder + inf.service + ".dll");
+    for (const std::string& file : InfFiles(inf)) {
+      if (file != inf.path)
+        dummy(file);
+    }
   }
   return items;
 }

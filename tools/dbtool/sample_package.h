@@ -31,6 +31,15 @@ struct SampleInf {
   std::string decoration;  // "NTamd64", "NTx86.6.1", ...
   std::vector<SampleManufacturer> manufacturers;
   bool utf16 = false;
+  // Signed: "CatalogFile" names the package's catalogue. An unsigned INF
+  // has neither.
+  bool catalog = true;
+  // Further driver files (service names) the install section copies beside
+  // the service's own.
+  std::vector<std::string> more_services;
+  // A [DefaultInstall] section for the platform that copies the driver
+  // files, as vendors add for installing by a right-click.
+  bool default_install = false;
 };
 
 // A program of an installer package: a script of the scripted setup
