@@ -31,8 +31,13 @@ struct UrlCheckWindow::Link {
 };
 
 UrlCheckWindow::UrlCheckWindow(wxWindow* owner, std::vector<UrlToCheck> urls, PageFetch fetch)
-    : wxFrame(owner, wxID_ANY, "Check URL", wxDefaultPosition, wxDefaultSize,
-              wxDEFAULT_FRAME_STYLE, "TCheckUrlForm") {
+    : wxFrame(owner,
+              wxID_ANY,
+              "Check URL",
+              wxDefaultPosition,
+              wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE,
+              "TCheckUrlForm") {
   const int display = owner ? wxDisplay::GetFromWindow(owner) : wxNOT_FOUND;
   const wxRect area =
       wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();

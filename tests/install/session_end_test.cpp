@@ -23,6 +23,7 @@
 #include "matching/package_key.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"
+#include "tests/install/catalog_pc.h"
 #include "tests/support/program_core.h"
 #include "tests/support/program_log.h"
 #include "tests/support/temp_machine.h"
@@ -33,38 +34,18 @@ namespace tav {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using testing::ReadHost;
 using testing::WriteHost;
 
-class SessionEndTest : public ::testing::Test {
+class SessionEndTest : public testing::CatalogPcTest {
  protected:
   void SetUp() override {
-    const std::string catalog = folder_.path() + "/catalog";
-    const std::string profile_path =
-        std::string(TAVROLIN_SOURCE_DIR) + "/data/machines/win7-x64.json";
-    auto made = testing::RunDbtool({"catalog", "--profile", profile_path, "--out", catalog});
-    ASSERT_EQ(made.exit_code, 0) << made.err;
-    const std::string db = folder_.path() + "/drivers.db";
-    made = testing::RunDbtool({"build", "--catalog", catalog, "--out", db, "--arch", "64", "--os",
-                               "7", "--date", "2020-01-15"});
-    ASSERT_EQ(made.exit_code, 0) << made.err;
-    json profile = json::parse(ReadHost(profile_path));
-    for (const json& value : json::parse(ReadHost(catalog + "/registry.json")))
-      profile["registry"].push_back(value);
-    json hosts = {{"key", "HKCU\\SOFTWARE\\Tavrolin"}, {"values", json::array()}};
-    for (const char* name : {"ServiceHost", "DownloadHost"})
-      hosts["values"].push_back({{"name", name}, {"type", "REG_SZ"}, {"data", "127.0.0.1:9"}});
-    profile["registry"].push_back(hosts);
-    pc_ = std::make_unique<testing::TempMachine>(profile);
-
+    CatalogPcTest::SetUp();
+    if (HasFatalFailure())
+      return;
     testing::StartProgramCore();
     SetInstallerWaitTimes(ShortenedInstallerWaitTimes(20));
-    WriteHost(pc_->Host(GetFolders().core_work + "Drivers64.db"), ReadHost(db));
-    // The service answers nothing: the scan runs on the database in place.
-    const auto scan = testing::RunProgram("tavrolin-cli", {"scan"}, pc_->root());
-    ASSERT_EQ(scan.exit_code, 3) << scan.out << scan.err;
-    PlaceEndlessInstaller(catalog);
+    PlaceEndlessInstaller();
   }
 
   void TearDown() override {
@@ -75,16 +56,11 @@ class SessionEndTest : public ::testing::Test {
 
   // The catalog's installer package with its setup.exe replaced by one that
   // shows its window and never ends, put where its download leaves it.
-  void PlaceEndlessInstaller(const std::string& catalog) {
-    const TMemIniFile scan(GetFolders().core_work + "Scan.ini");
-    for (const std::string& section : scan.ReadSections()) {
-      const std::string name = scan.ReadString(section, "FName", "");
-      if (name.find("_setup") != std::string::npos)
-        package_ = name;
-    }
-    ASSERT_FALSE(package_.empty()) << "the scan offers no installer package";
+  void PlaceEndlessInstaller() {
+    package_ = PackageOf("installer-program");
+    ASSERT_FALSE(package_.empty()) << "the catalog offers no installer package";
     const std::string unpacked = "C:\\Unpacked";
-    WriteHost(pc_->Host("C:\\Catalog\\" + package_), ReadHost(catalog + "/" + package_));
+    WriteHost(pc_->Host("C:\\Catalog\\" + package_), ReadHost(catalog_ + "/" + package_));
     ASSERT_TRUE(UnZipFile("C:\\Catalog\\" + package_, unpacked, nullptr, false));
     pc_->WriteFile(unpacked + "\\setup.exe",
                    "#!tavrolin-program tavrolin-fixture-setup\r\n"
@@ -109,8 +85,6 @@ class SessionEndTest : public ::testing::Test {
     }
   }
 
-  testing::TempFolder folder_;
-  std::unique_ptr<testing::TempMachine> pc_;
   std::string package_, key_;
 };
 

@@ -44,7 +44,8 @@ TEST_F(PageAddressesTest, EachAddressIsCheckedForItsProductsName) {
        false},
       {{"AfterInstallURL", "http://127.0.0.1:1/thank-you", "Tavrolin"},
        false,
-       "FAILED    AfterInstallURL    http://127.0.0.1:1/thank-you    for    Tavrolin Cannot open the "
+       "FAILED    AfterInstallURL    http://127.0.0.1:1/thank-you    for    Tavrolin Cannot open "
+       "the "
        "URL",
        false},
       {{"AdsDownloadURL", other, "Tavrolin"},
