@@ -325,15 +325,42 @@ void TForm1a::CreateBackupPage() {
                                      "Panel3Button" + n);
     const int action = i;
     auto run = [this, action](wxCommandEvent&) {
-      if (action == 3) {
+      if (action == 0)
+        backup_view_->CreateBackup();
+      else if (action == 1)
+        backup_view_->RestoreBackup();
+      else if (action == 2)
+        backup_view_->DeleteBackups();
+      else
         presenter_->RunRestorePointAction([this](bool enable) { Enable(enable); });
-      }
-      // The backup, restore and deletion pages plug in here.
     };
     icon->Bind(wxEVT_BUTTON, run);
     title->Bind(wxEVT_BUTTON, run);
     button->Bind(wxEVT_BUTTON, run);
   }
+  BackupPagesWindow window;
+  window.show = [this](wxWindow*) { ShowFront(); };
+  window.select_tab = [this](MainTab tab) { ShowTab(tab); };
+  window.lock = [this](bool locked) { LockDuringRun(locked); };
+  backup_view_ = std::make_unique<BackupPagesView>(root_, *dialogs_, language_, std::move(window),
+                                                   pages_.backup_pause);
+  presenter_->ShareBusyFlag({[this] { return backup_view_ && backup_view_->busy(); },
+                             [this](bool busy) {
+                               if (backup_view_)
+                                 backup_view_->pages().SetBusy(busy);
+                             }});
+}
+
+// While a backup or restore runs, the tab captions and the About, Minimize
+// and Close buttons are off; a termination asked for meanwhile comes once
+// the run has stopped.
+void TForm1a::LockDuringRun(bool locked) {
+  for (LinkLabel* label : tab_labels_)
+    label->Enable(!locked);
+  for (const char* name : {"TopButton1", "TopButton2", "TopButton3"})
+    Control(name)->Enable(!locked);
+  if (!locked && terminate_after_run_)
+    CallAfter([this] { Destroy(); });
 }
 
 void TForm1a::CreateAboutPage() {
@@ -493,6 +520,7 @@ void TForm1a::ShowTab(MainTab tab) {
       tab == MainTab::kAbout ? presenter_->ShowAbout() : presenter_->SelectTab(tab);
   if (!selected)
     return;
+  backup_view_->Hide();
   root_->SetPicture(tab_strip_, "tabs_main_" + std::to_string(static_cast<int>(tab)));
   for (int i = 0; i < 4; ++i) {
     TextStyle style = tab_labels_[i]->style();
@@ -513,7 +541,7 @@ wxWindow* TForm1a::FrontPage() const {
     case MainPage::kStatus:
       return status_;
     case MainPage::kBackup:
-      return backup_;
+      return backup_view_ && backup_view_->current() ? backup_view_->current() : backup_;
     case MainPage::kDrivers:
       return drivers_;
     case MainPage::kSettings:
@@ -528,6 +556,10 @@ void TForm1a::ShowFront() {
   wxWindow* front = FrontPage();
   for (wxWindow* page : {static_cast<wxWindow*>(status_), static_cast<wxWindow*>(backup_), drivers_,
                          settings_, static_cast<wxWindow*>(about_)}) {
+    if (page != front)
+      page->Hide();
+  }
+  for (wxWindow* page : backup_view_->views()) {
     if (page != front)
       page->Hide();
   }
@@ -646,7 +678,11 @@ void TForm1a::OnRegisteredMessage(uint32_t message, uint64_t wparam) {
       Close();
       break;
     case MessageAction::kTerminate:
-      Destroy();
+      // A run on the stack stops first (its busy flag is cleared).
+      if (backup_view_->running())
+        terminate_after_run_ = true;
+      else
+        Destroy();
       break;
     case MessageAction::kNone:
       break;
@@ -726,12 +762,19 @@ void TForm1a::ShowNextDebugPage() {
                       settings_, static_cast<wxWindow*>(about_)}) {
     w->Hide();
   }
+  backup_view_->Hide();
   if (page.empty())
     return;
   if (page.starts_with("Panel1")) {
     status_->Show();
   } else if (page.starts_with("Panel3")) {
     backup_->Show();
+    for (wxWindow* view : backup_view_->views())
+      view->Show(view->GetName() == wxString(page.data(), page.size()));
+    for (wxWindow* view : backup_view_->views()) {
+      if (view->IsShown())
+        view->Raise();
+    }
   } else if (page.starts_with("Panel5")) {
     settings_->Show();
   } else if (page.starts_with("Panel6")) {
