@@ -27,9 +27,12 @@ BackupPagesView::BackupPagesView(wxWindow* parent,
                                  BackupPagesWindow window,
                                  std::function<void(uint32_t)> pause)
     : window_(std::move(window)),
-      pages_(std::make_unique<BackupPages>(
-          Services(dialogs, language, [this] { OnStep(); }, std::move(pause)),
-          ProgramBackupEnvironment())),
+      pages_(std::make_unique<BackupPages>(Services(
+                                               dialogs,
+                                               language,
+                                               [this] { OnStep(); },
+                                               std::move(pause)),
+                                           ProgramBackupEnvironment())),
       devices_(*pages_),
       options_(*pages_),
       restore_backups_(*pages_),
@@ -69,7 +72,7 @@ BackupPagesView::BackupPagesView(wxWindow* parent,
 BackupPagesView::~BackupPagesView() = default;
 
 std::vector<wxWindow*> BackupPagesView::views() const {
-  return {devices_view_,        options_view_,         run_view_,         result_view_,
+  return {devices_view_,         options_view_,         run_view_,         result_view_,
           restore_backups_view_, restore_drivers_view_, restore_run_view_, deletion_view_};
 }
 

@@ -76,7 +76,7 @@ BackupDevicesView::BackupDevicesView(wxWindow* parent,
       model_(model),
       list_(new CheckListView(this, wxRect(kListLeft, 96, 474, 330), "Panel3AInfoList", true, {})),
       details_(this, wxPoint(508, 96)) {
-  AddGrey(wxRect(kListLeft, 76, 474, 18), Say(kDevice));
+  AddGrey(wxRect(kListLeft + 6, 76, 468, 18), Say(kDevice));
   found_ = AddLine(wxRect(kListLeft, 432, 474, 20), "");
   auto* check = AddLink(wxRect(kListLeft, 462, 120, 22), Say(kCheckAll), "Panel3ALabel4");
   auto* uncheck = AddLink(wxRect(kListLeft + 124, 462, 120, 22), Say(kUncheckAll), "Panel3ALabel5");
@@ -161,7 +161,8 @@ BackupOptionsView::BackupOptionsView(wxWindow* parent,
   AddGrey(wxRect(kListLeft, 186, 460, 18), Say(kSaveTo));
   folder_ = new wxTextCtrl(this, wxID_ANY, "", wxPoint(kListLeft, 206), wxSize(418, 28),
                            wxTE_READONLY, wxDefaultValidator, "Panel3BEdit2");
-  auto* browse = AddButton("ButtonBrowse36x26", wxPoint(kListLeft + 424, 207), "", "Panel3BButton2");
+  auto* browse =
+      AddButton("ButtonBrowse36x26", wxPoint(kListLeft + 424, 207), "", "Panel3BButton2");
   AddGrey(wxRect(kListLeft, 248, 460, 18), Say(kSelectType));
   const wxString types[] = {wxString::FromUTF8(Say(backup_text::kBackup1)),
                             wxString::FromUTF8(Say(backup_text::kBackup2))};
@@ -169,8 +170,9 @@ BackupOptionsView::BackupOptionsView(wxWindow* parent,
                        wxDefaultValidator, "Panel3BBox1");
   AddGrey(wxRect(kListLeft, 320, 560, 44), Say(kTimeHint), true);
   auto* button = AddButton("ButtonBackup", wxPoint(602, 462), Say(kCreateBackup), "Panel3BButton1");
-  name_->Bind(wxEVT_TEXT,
-              [this](wxCommandEvent&) { model_.SetName(name_->GetValue().ToStdString(wxConvUTF8)); });
+  name_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+    model_.SetName(name_->GetValue().ToStdString(wxConvUTF8));
+  });
   type_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
     model_.SetType(type_->GetSelection() == 1 ? BackupType::kZipArchives : BackupType::kFolders);
   });
@@ -199,13 +201,12 @@ BackupRunView::BackupRunView(wxWindow* parent, std::function<void()> cancel)
   bar_->SetMax(kProgressBarFullWidth);
   clock_ = AddLine(wxRect(530, 84, 252, 20), "");
   files_ = AddLine(wxRect(530, 106, 252, 20), "");
-  AddGrey(wxRect(kListLeft, 136, 420, 18), Say(kDevice));
-  AddGrey(wxRect(kListLeft + 420, 136, 180, 18), Say(kDriverDate));
-  AddGrey(wxRect(kListLeft + 600, 136, 166, 18), Say(kStatus));
-  list_ = new CheckListView(this, wxRect(kListLeft, 156, 766, 290), "Panel3CList", false,
-                            {420, 180});
-  auto* button =
-      AddButton("ButtonCancel152x29", kButtonPlace, Say(kCancel), "Panel3CButton1");
+  AddGrey(wxRect(kListLeft + 6, 136, 414, 18), Say(kDevice));
+  AddGrey(wxRect(kListLeft + 426, 136, 174, 18), Say(kDriverDate));
+  AddGrey(wxRect(kListLeft + 606, 136, 160, 18), Say(kStatus));
+  list_ =
+      new CheckListView(this, wxRect(kListLeft, 156, 766, 290), "Panel3CList", false, {420, 180});
+  auto* button = AddButton("ButtonCancel152x29", kButtonPlace, Say(kCancel), "Panel3CButton1");
   button->Bind(wxEVT_BUTTON, [cancel](wxCommandEvent&) { cancel(); });
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     if (!run_)
@@ -266,7 +267,7 @@ BackupResultView::BackupResultView(wxWindow* parent, std::function<void()> close
 void BackupResultView::Fill(const BackupResultPage& result) {
   SetText(headline_, result.headline);
   SetTextColour(headline_, result.headline == Say(backup_text::kBackupResult5) ? skin::kFailure
-                                                                                : skin::kSuccess);
+                                                                               : skin::kSuccess);
   SetText(values_[0], result.name);
   SetText(values_[1], result.folder);
   SetText(values_[2], result.type);

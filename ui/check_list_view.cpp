@@ -1,7 +1,7 @@
 #include "ui/check_list_view.h"
 
-#include <wx/dcbuffer.h>
 #include <wx/control.h>
+#include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 
 #include <algorithm>
@@ -183,13 +183,13 @@ void CheckListView::DrawRow(wxDC& dc, int index, const wxRect& rect, bool groups
   dc.SetTextForeground(skin::kBodyText);
   int left = 0;
   for (size_t column = 0; column < item.cells.size(); ++column) {
-    const bool last = column + 1 >= columns_.size();
+    const bool last = column >= columns_.size();
     const int width = last ? rect.width - left : columns_[column];
     const int start = column == 0 ? x : left + kMargin;
     const int room = left + width - start - kMargin;
     if (room > 0) {
-      const wxString text = wxControl::Ellipsize(wxString::FromUTF8(item.cells[column]), dc,
-                                                 wxELLIPSIZE_END, room);
+      const wxString text =
+          wxControl::Ellipsize(wxString::FromUTF8(item.cells[column]), dc, wxELLIPSIZE_END, room);
       dc.DrawLabel(text, wxRect(start, rect.y, room, rect.height),
                    wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
     }

@@ -43,8 +43,7 @@ void Headers(WizardPage* page, int y, std::initializer_list<std::pair<int, std::
 RestoreBackupsView::RestoreBackupsView(wxWindow* parent,
                                        RestoreBackupsPage& model,
                                        std::function<void(const std::string&)> next)
-    : WizardPage(parent, "Panel3E", "icon_restore", Say(kTitle1),
-                 Say(backup_text::kSelectRestore)),
+    : WizardPage(parent, "Panel3E", "icon_restore", Say(kTitle1), Say(backup_text::kSelectRestore)),
       model_(model) {
   Headers(this, 76, {{560, Say(kBackupName)}, {206, Say(kBackupDate)}});
   list_ = new CheckListView(this, wxRect(kLeft, 96, 766, 350), "Panel3EInfoList", false, {560});

@@ -7,6 +7,8 @@
 #include <wx/settings.h>
 
 #include "ui/artwork.h"
+#include "ui/check_list_view.h"
+#include "ui/image_button.h"
 
 namespace tav {
 
@@ -365,6 +367,10 @@ void RenderWindow(wxWindow* window, wxDC& dc) {
     control->Draw(dc);
   else if (auto* list = dynamic_cast<wxListCtrl*>(window))
     DrawReportList(list, dc);
+  else if (auto* rows = dynamic_cast<CheckListView*>(window))
+    rows->Draw(dc);
+  else if (auto* bar = dynamic_cast<TImageProgressBar*>(window))
+    bar->Draw(dc);
   for (wxWindow* child : window->GetChildren()) {
     if (child->IsTopLevel())
       continue;

@@ -139,10 +139,10 @@ TEST_F(BackupPagesClickTest, BackupRestoreAndDeletionThroughThePages) {
   view().on_run_step = nullptr;
   EXPECT_FALSE(window_->presenter().busy());
   EXPECT_TRUE(window_->Control("TabLabel1")->IsEnabled());
-  const std::vector<std::string> result = view().views()[3]->GetName() == "Panel3D"
-                                              ? static_cast<SkinPanel*>(view().views()[3])
-                                                    ->VisibleTexts()
-                                              : std::vector<std::string>{};
+  const std::vector<std::string> result =
+      view().views()[3]->GetName() == "Panel3D"
+          ? static_cast<SkinPanel*>(view().views()[3])->VisibleTexts()
+          : std::vector<std::string>{};
   EXPECT_NE(std::find(result.begin(), result.end(), "Driver backup successfully completed!"),
             result.end());
   EXPECT_NE(std::find(result.begin(), result.end(), "Three drivers"), result.end());
@@ -181,7 +181,8 @@ TEST_F(BackupPagesClickTest, BackupRestoreAndDeletionThroughThePages) {
   view().on_run_step = nullptr;
   EXPECT_TRUE(cancel_pressed);
   EXPECT_EQ(dialogs_.last(), "Are you sure you wish to stop backup?");
-  const std::vector<std::string> stopped = static_cast<SkinPanel*>(view().views()[3])->VisibleTexts();
+  const std::vector<std::string> stopped =
+      static_cast<SkinPanel*>(view().views()[3])->VisibleTexts();
   EXPECT_NE(std::find(stopped.begin(), stopped.end(), "Driver backup was cancelled by user!"),
             stopped.end());
   EXPECT_FALSE(window_->presenter().busy());

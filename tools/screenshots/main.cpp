@@ -8,6 +8,7 @@
 // needs a display (xvfb-run).
 #include <wx/app.h>
 #include <wx/dcmemory.h>
+#include <wx/eventfilter.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -21,6 +22,7 @@
 #include "core/main_thread.h"
 #include "core/settings.h"
 #include "core/settings_access.h"
+#include "ui/backup_pages_view.h"
 #include "ui/main_window_view.h"
 #include "ui/message_dialogs_view.h"
 #include "ui/wx_main_thread_pump.h"
@@ -59,6 +61,92 @@ void CaptureDialog(tav::TFormParent* dialog, const std::string& name) {
   dialog->Destroy();
 }
 
+// The questions of the backup pages answered Yes as they come, the reboot
+// question No.
+class BackupQuestionAnswerer : public wxEventFilter {
+ public:
+  BackupQuestionAnswerer() { wxEvtHandler::AddFilter(this); }
+  ~BackupQuestionAnswerer() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    auto* dialog = dynamic_cast<tav::TFormParent*>(event.GetEventObject());
+    if (event.GetEventType() != wxEVT_SHOW || !dialog ||
+        !static_cast<wxShowEvent&>(event).IsShown())
+      return Event_Skip;
+    const bool reboot =
+        dialog->message() ==
+        tav::ReadString("Panel3", "RebootQuestion", "Would you like to reboot your PC now?");
+    dialog->CallAfter([dialog, reboot] {
+      if (dialog->IsModal())
+        dialog->EndModal(reboot ? tav::kDialogNo : tav::kDialogYes);
+    });
+    return Event_Skip;
+  }
+};
+
+void Click(tav::TForm1a* window, const char* control) {
+  static_cast<tav::SkinControl*>(window->Control(control))->Click();
+}
+
+// Checks the first n rows that are not group lines, as clicks on their boxes.
+void CheckRows(tav::CheckListView* list, int n) {
+  for (int i = 0; i < static_cast<int>(list->items().size()) && n > 0; ++i) {
+    if (list->items()[i].group)
+      continue;
+    list->SetChecked(i, true);
+    list->on_check(i, true);
+    --n;
+  }
+}
+
+void SelectRow(tav::CheckListView* list, int index) {
+  list->Select(index);
+  if (list->on_select)
+    list->on_select(index);
+}
+
+// Every page of the backup, restore and deletion wizards, with a backup of
+// three devices made, restored and deleted on the way.
+void CaptureBackupPages(tav::TForm1a* window) {
+  BackupQuestionAnswerer answers;
+  tav::BackupPagesView& pages = window->backup_pages();
+  Click(window, "TabLabel2");
+  Click(window, "Panel3Button1");
+  tav::CheckListView* devices = pages.devices_view()->list();
+  CheckRows(devices, 3);
+  SelectRow(devices, 1);
+  Capture(window, "backup-step1-devices");
+  Click(window, "Panel3AButton1");
+  Capture(window, "backup-step2-options");
+  bool run_shown = false;
+  pages.on_run_step = [&] {
+    const wxString page = pages.current() ? pages.current()->GetName() : wxString();
+    const auto* rows = static_cast<tav::CheckListView*>(
+        window->Control(page == "Panel3C" ? "Panel3CList" : "Panel3GList"));
+    if (!run_shown && rows->items().size() == 2) {
+      run_shown = true;
+      Capture(window, page == "Panel3C" ? "backup-step3-run" : "restore-step3-run");
+    }
+  };
+  Click(window, "Panel3BButton1");
+  Capture(window, "backup-result");
+  Click(window, "TabLabel2");
+  Click(window, "Panel3Button2");
+  SelectRow(pages.restore_backups_view()->list(), 0);
+  Capture(window, "restore-step1-backups");
+  Click(window, "Panel3EButton1");
+  tav::CheckListView* drivers = pages.restore_drivers_view()->list();
+  CheckRows(drivers, 3);
+  SelectRow(drivers, 0);
+  Capture(window, "restore-step2-drivers");
+  run_shown = false;
+  Click(window, "Panel3FButton1");
+  pages.on_run_step = nullptr;
+  Click(window, "Panel3Button3");
+  CheckRows(pages.deletion_view()->list(), 1);
+  Capture(window, "backup-deletion");
+  Click(window, "TabLabel1");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +169,9 @@ int main(int argc, char** argv) {
   tav::RegDeleteValue(kSettingsRoot, kSettingsKey, "ScanExecuted");
   tav::WxMainThreadPump pump;
   tav::MainThread::SetPump(&pump);
-  auto* window = new tav::TForm1a(tav::DefaultMainWindowPages());
+  tav::MainWindowPages pages = tav::DefaultMainWindowPages();
+  pages.backup_pause = [](uint32_t) {};
+  auto* window = new tav::TForm1a(pages);
   window->Show();
   Capture(window, "status-never-scanned");
   tav::RegWriteBool(kSettingsRoot, kSettingsKey, "ScanExecuted", true);
@@ -127,6 +217,7 @@ int main(int argc, char** argv) {
   CaptureDialog(new tav::RestoreWarningDialog(window, "10", "6"), "dialog-restore-warning");
   CaptureDialog(new tav::DetailsDialog(window, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"),
                 "dialog-details");
+  CaptureBackupPages(window);
   window->Destroy();
   wxTheApp->ProcessPendingEvents();
   tav::MainThread::SetPump(nullptr);
