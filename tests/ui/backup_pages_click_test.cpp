@@ -14,6 +14,7 @@
 #include "core/folders.h"
 #include "core/ini_file.h"
 #include "platform/file_system.h"
+#include "platform/window_messages.h"
 #include "tests/ui/window_test_harness.h"
 #include "ui/backup_pages_view.h"
 
@@ -257,6 +258,33 @@ TEST_F(BackupPagesClickTest, BackupRestoreAndDeletionThroughThePages) {
   EXPECT_FALSE(platform::DirectoryExists(backups + "Three drivers"));
   EXPECT_TRUE(platform::DirectoryExists(backups + "Stopped"));
   EXPECT_EQ(Front(), "Panel3H");
+}
+
+// The uninstaller's message during a run: the run stops at its next driver
+// and the window goes once it has, not under the run's feet.
+TEST_F(BackupPagesClickTest, UninstallDuringABackupStopsTheRunThenClosesTheWindow) {
+  Open();
+  ToStep2(3);
+  bool destroyed = false;
+  window_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+    destroyed |= event.GetEventObject() == window_;
+    event.Skip();
+  });
+  bool sent = false;
+  bool stopped = false;
+  view().on_run_step = [&] {
+    if (!sent) {
+      sent = true;
+      ASSERT_TRUE(
+          platform::BroadcastMessage(platform::RegisterWindowMessage("TavUninstall"), 1027, 0));
+    }
+    stopped |= !view().busy();
+  };
+  CreateBackupNamed("Interrupted");
+  ASSERT_TRUE(RunUntil([&] { return destroyed; }));
+  window_ = nullptr;
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(platform::FileExists(GetFolders().backup + "Backups.ini"));
 }
 
 }  // namespace
