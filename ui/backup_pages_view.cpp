@@ -1,11 +1,48 @@
 #include "ui/backup_pages_view.h"
 
+#include <string>
+#include <string_view>
+
 #include "core/folders.h"
 #include "ui/wx_pending_messages.h"
 
 namespace tav {
 
 namespace {
+
+// The window's dialogs, with the run's page brought up to date before each
+// one (the end of a restore asks its questions over the finished list).
+class SyncedDialogs : public UserDialogs {
+ public:
+  SyncedDialogs(UserDialogs& dialogs, std::function<void()> sync)
+      : dialogs_(dialogs), sync_(std::move(sync)) {}
+  void ShowInformation(std::string_view text) override {
+    sync_();
+    dialogs_.ShowInformation(text);
+  }
+  bool AskYesNo(std::string_view text) override {
+    sync_();
+    return dialogs_.AskYesNo(text);
+  }
+  bool AskOkCancel(std::string_view text) override {
+    sync_();
+    return dialogs_.AskOkCancel(text);
+  }
+  bool AskRestoreWarning(std::string_view current, std::string_view backup) override {
+    sync_();
+    return dialogs_.AskRestoreWarning(current, backup);
+  }
+  void ShowKeyDetails(std::string_view key_path) override { dialogs_.ShowKeyDetails(key_path); }
+  void StartPleaseWait(std::string_view text) override { dialogs_.StartPleaseWait(text); }
+  void StopPleaseWait() override { dialogs_.StopPleaseWait(); }
+  std::string BrowseForFolder(std::string_view title, std::string_view initial) override {
+    return dialogs_.BrowseForFolder(title, initial);
+  }
+
+ private:
+  UserDialogs& dialogs_;
+  std::function<void()> sync_;
+};
 
 BackupServices Services(UserDialogs& dialogs,
                         const LanguageFile& language,
@@ -148,11 +185,15 @@ void BackupPagesView::StartRestoreRun() {
   window_.select_tab(MainTab::kBackup);
 }
 
-void BackupPagesView::OnStep() {
+void BackupPagesView::SyncRun() {
   if (backup_run_)
     run_view_->Sync();
   if (restore_run_)
     restore_run_view_->Sync();
+}
+
+void BackupPagesView::OnStep() {
+  SyncRun();
   if ((backup_run_ || restore_run_) && on_run_step)
     on_run_step();
   WxPendingMessagesHook()();

@@ -65,9 +65,11 @@ class BackupPagesView {
   void Show(wxWindow* page);
   void StartBackupRun();
   void StartRestoreRun();
+  void SyncRun();
   void OnStep();
 
   BackupPagesWindow window_;
+  std::unique_ptr<UserDialogs> dialogs_;
   std::unique_ptr<BackupPages> pages_;
   BackupDevicesPage devices_;
   BackupOptionsPage options_;
