@@ -33,7 +33,7 @@ CheckListView::CheckListView(wxWindow* parent,
     : check_boxes_(check_boxes), columns_(std::move(column_widths)) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Create(parent, wxID_ANY, rect.GetTopLeft(), rect.GetSize(),
-         wxBORDER_SIMPLE | wxWANTS_CHARS | wxVSCROLL, name);
+         wxBORDER_NONE | wxWANTS_CHARS | wxVSCROLL, name);
   SetBackgroundColour(*wxWHITE);
   // Measured once: every row has the height of a line of the list's type.
   wxClientDC dc(this);
@@ -143,6 +143,9 @@ void CheckListView::Draw(wxDC& dc) {
     DrawRow(dc, static_cast<int>(row), wxRect(0, y, size.x, line_height_), groups);
     y += line_height_;
   }
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.SetPen(wxPen(skin::kSeparator));
+  dc.DrawRectangle(0, 0, size.x, size.y);
 }
 
 void CheckListView::DrawRow(wxDC& dc, int index, const wxRect& rect, bool groups) {

@@ -1,18 +1,21 @@
 // tavrolin-screenshots: every page and dialog of the program's window in one
-// language, drawn at 100 % and 200 % into PNG files.
+// language, taken from the screen into PNG files as the user sees them.
 //
 //   tavrolin-screenshots OUT_DIR LANGUAGE_NUMBER
 //
-// Writes OUT_DIR/<language>-<scale>/<picture>.png. Runs on the virtual PC
-// that TAVROLIN_MACHINE names (a fresh one shows the first-run state) and
-// needs a display (xvfb-run).
+// Writes OUT_DIR/<language>-<scale>/<picture>.png, the scale being the
+// display's (GDK_SCALE=2 gives 200 %). Runs on the virtual PC that
+// TAVROLIN_MACHINE names (a fresh one shows the first-run state) and needs
+// a display (xvfb-run) with room for the window at that scale.
 #include <wx/app.h>
-#include <wx/dcmemory.h>
+#include <wx/dialog.h>
 #include <wx/eventfilter.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/sizer.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -22,9 +25,15 @@
 #include "core/main_thread.h"
 #include "core/settings.h"
 #include "core/settings_access.h"
+#include "tools/screenshots/screen_grab.h"
 #include "ui/backup_pages_view.h"
+#include "ui/feedback_form.h"
+#include "ui/feedback_mail.h"
+#include "ui/feedback_view.h"
 #include "ui/main_window_view.h"
 #include "ui/message_dialogs_view.h"
+#include "ui/program_pages.h"
+#include "ui/settings_view.h"
 #include "ui/wx_main_thread_pump.h"
 
 namespace {
@@ -36,23 +45,35 @@ class ScreenshotApp : public wxApp {
 
 std::string g_out;
 
-void Capture(wxWindow* window, const std::string& name) {
-  window->Update();
-  for (double scale : {1.0, 2.0}) {
-    const std::string language = std::string(tav::LanguageFileName(
-        tav::RegReadInteger(tav::kSettingsRoot, tav::kSettingsKey, "Language")));
-    const std::string folder = g_out + "/" + language.substr(0, language.find('.')) + "-" +
-                               std::to_string(static_cast<int>(scale * 100));
-    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxBitmap bitmap;
-    bitmap.CreateWithDIPSize(window->GetClientSize(), scale, 24);
-    wxMemoryDC dc(bitmap);
-    tav::RenderWindow(window, dc);
-    dc.SelectObject(wxNullBitmap);
-    const std::string path = folder + "/" + name + ".png";
-    if (!bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG))
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+// Lets the toolkit draw what changed and hand it to the X server (inside a
+// run's step, where the loop is already being served, the drawing is
+// forced).
+void Settle(wxWindow* window) {
+  window->Raise();
+  for (int round = 0; round < 4; ++round) {
+    window->Update();
+    wxTheApp->Yield(true);
+    wxMilliSleep(20);
   }
+}
+
+// The window as the screen shows it, at the display's scaling (GDK_SCALE).
+void Capture(wxWindow* window, const std::string& name) {
+  Settle(window);
+  const double scale = window->GetContentScaleFactor();
+  const std::string language = std::string(tav::LanguageFileName(
+      tav::RegReadInteger(tav::kSettingsRoot, tav::kSettingsKey, "Language")));
+  const std::string folder = g_out + "/" + language.substr(0, language.find('.')) + "-" +
+                             std::to_string(std::lround(scale * 100));
+  wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxPoint at = window->GetScreenPosition();
+  const wxSize size = window->GetSize();
+  const wxImage image = tav::screenshots::GrabScreen(
+      wxRect(std::lround(at.x * scale), std::lround(at.y * scale), std::lround(size.x * scale),
+             std::lround(size.y * scale)));
+  const std::string path = folder + "/" + name + ".png";
+  if (!image.IsOk() || !image.SaveFile(path, wxBITMAP_TYPE_PNG))
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
 }
 
 void CaptureDialog(tav::TFormParent* dialog, const std::string& name) {
@@ -102,6 +123,43 @@ void SelectRow(tav::CheckListView* list, int index) {
   list->Select(index);
   if (list->on_select)
     list->on_select(index);
+}
+
+tav::SettingsView* FindSettingsView(wxWindow* window) {
+  if (auto* view = dynamic_cast<tav::SettingsView*>(window))
+    return view;
+  for (wxWindow* child : window->GetChildren()) {
+    if (tav::SettingsView* view = FindSettingsView(child))
+      return view;
+  }
+  return nullptr;
+}
+
+// The three settings pages and the feedback form, made of the toolkit's
+// own controls.
+void CaptureForms(tav::TForm1a* window) {
+  Click(window, "TabLabel4");
+  if (tav::SettingsView* settings = FindSettingsView(window)) {
+    for (auto [page, name] : {std::pair{tav::SettingsSubPage::kGeneral, "settings-general"},
+                              std::pair{tav::SettingsSubPage::kInternet, "settings-internet"},
+                              std::pair{tav::SettingsSubPage::kSchedule, "settings-schedule"}}) {
+      settings->Select(page);
+      Capture(window, name);
+    }
+  }
+  tav::FeedbackForm form(window->dialogs(), tav::ReadFeedbackMailSettings(),
+                         tav::FeedbackDeviceListOfWorkFolder());
+  auto* dialog =
+      new wxDialog(window, wxID_ANY, wxString::FromUTF8(form.texts().title), wxDefaultPosition,
+                   wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "TFeedbackForm");
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(new tav::FeedbackView(dialog, form, [] {}), 1, wxEXPAND);
+  dialog->SetSizerAndFit(column);
+  dialog->CentreOnParent();
+  dialog->Show();
+  Capture(dialog, "feedback");
+  dialog->Destroy();
+  Click(window, "TabLabel1");
 }
 
 // Every page of the backup, restore and deletion wizards, with a backup of
@@ -169,7 +227,7 @@ int main(int argc, char** argv) {
   tav::RegDeleteValue(kSettingsRoot, kSettingsKey, "ScanExecuted");
   tav::WxMainThreadPump pump;
   tav::MainThread::SetPump(&pump);
-  tav::MainWindowPages pages = tav::DefaultMainWindowPages();
+  tav::MainWindowPages pages = tav::ProgramMainWindowPages();
   pages.backup_pause = [](uint32_t) {};
   auto* window = new tav::TForm1a(pages);
   window->Show();
@@ -217,6 +275,7 @@ int main(int argc, char** argv) {
   CaptureDialog(new tav::RestoreWarningDialog(window, "10", "6"), "dialog-restore-warning");
   CaptureDialog(new tav::DetailsDialog(window, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"),
                 "dialog-details");
+  CaptureForms(window);
   CaptureBackupPages(window);
   window->Destroy();
   wxTheApp->ProcessPendingEvents();
