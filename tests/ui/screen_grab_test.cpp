@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/frame.h>
 #include <wx/dcclient.h>
+#include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
@@ -19,8 +19,8 @@ TEST(ScreenGrabTest, ShowsTheWindowAndItsNativeControlsWhereTheyLie) {
     GTEST_SKIP() << "no display";
   wxGUIEventLoop loop;
   wxEventLoopActivator active(&loop);
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "grab", wxPoint(40, 30), wxSize(300, 200),
-                            wxBORDER_NONE);
+  auto* frame =
+      new wxFrame(nullptr, wxID_ANY, "grab", wxPoint(40, 30), wxSize(300, 200), wxBORDER_NONE);
   auto* panel = new wxPanel(frame);
   panel->SetBackgroundColour(wxColour(0xD6, 0x45, 0x45));
   auto* text = new wxTextCtrl(panel, wxID_ANY, "typed", wxPoint(20, 20), wxSize(200, 34));
@@ -45,8 +45,8 @@ TEST(ScreenGrabTest, ShowsTheWindowAndItsNativeControlsWhereTheyLie) {
   loop.DispatchTimeout(0);
   const double scale = frame->GetContentScaleFactor();
   const wxPoint at = frame->GetScreenPosition();
-  const wxImage image = screenshots::GrabScreen(wxRect(
-      at.x * scale, at.y * scale, frame->GetSize().x * scale, frame->GetSize().y * scale));
+  const wxImage image = screenshots::GrabScreen(
+      wxRect(at.x * scale, at.y * scale, frame->GetSize().x * scale, frame->GetSize().y * scale));
   ASSERT_TRUE(image.IsOk());
   const wxPoint background(280 * scale, 180 * scale);
   EXPECT_EQ(image.GetRed(background.x, background.y), 0xD6);
