@@ -25,6 +25,7 @@ namespace tav {
 namespace {
 
 constexpr std::string_view kProductName = "Tavrolin";
+constexpr int kArabicLanguage = 23;
 const wxSize kWindowSize(800, 600);
 
 std::string WithProduct(std::string text) {
@@ -141,6 +142,9 @@ TForm1a::TForm1a(MainWindowPages pages)
   messages_ = MainWindowCreationSteps();
   pc_info_ = GetPCInfo();
   language_ = LanguageFile::OpenForProgram();
+  // Arabic reads from right to left: the window is laid out mirrored.
+  if (language_.number() == kArabicLanguage)
+    SetLayoutDirection(wxLayout_RightToLeft);
   SetLanguageLookup(
       [this](std::string_view section, std::string_view key, std::string_view fallback) {
         return language_.ReadString(section, key, fallback);
@@ -521,7 +525,12 @@ void TForm1a::ShowTab(MainTab tab) {
   if (!selected)
     return;
   backup_view_->Hide();
-  root_->SetPicture(tab_strip_, "tabs_main_" + std::to_string(static_cast<int>(tab)));
+  // The strip's picture is not mirrored with the window: right to left, the
+  // picture of the tab in the mirrored place highlights this one.
+  int strip = static_cast<int>(tab);
+  if (GetLayoutDirection() == wxLayout_RightToLeft && tab != MainTab::kAbout)
+    strip = 5 - strip;
+  root_->SetPicture(tab_strip_, "tabs_main_" + std::to_string(strip));
   for (int i = 0; i < 4; ++i) {
     TextStyle style = tab_labels_[i]->style();
     const bool active = static_cast<int>(tab) == i + 1;

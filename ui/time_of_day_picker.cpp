@@ -26,8 +26,7 @@ TimeOfDayPicker::TimeOfDayPicker(wxWindow* parent, wxWindowID id, const wxString
       minutes_(Numbers(this, 60, "minutes")) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(hours_, 0, wxALIGN_CENTER_VERTICAL);
-  row->Add(new wxStaticText(this, wxID_ANY, ":"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT,
-           3);
+  row->Add(new wxStaticText(this, wxID_ANY, ":"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
   row->Add(minutes_, 0, wxALIGN_CENTER_VERTICAL);
   SetSizerAndFit(row);
   SetTime(0, 0);
