@@ -203,6 +203,8 @@ TForm1a::TForm1a(MainWindowPages pages)
 }
 
 TForm1a::~TForm1a() {
+  if (offer_timer_)
+    offer_timer_->Stop();
   log_saver_.Stop();
   message_window_.Destroy();
   DisconnectDebugLogWindow();
@@ -307,9 +309,59 @@ void TForm1a::CreateStatusPage() {
   st_.offer_status = p->AddText(wxRect(506, 380, 256, 22), "", Style(9, false, body));
   offer_link_ = new LinkLabel(p, wxID_ANY, wxRect(506, 406, 256, 22), "",
                               Style(10, false, skin::kAccent), true, "Panel1CLink");
-  // The companion product's download plugs in here once the offer is made.
-  offer_link_->Bind(wxEVT_BUTTON,
-                    [this](wxCommandEvent&) { presenter_->CheckInternetConnection(); });
+  offer_link_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOfferLink(); });
+  offer_gauge_ =
+      new TImageProgressBar(p, wxID_ANY, wxPoint(506, 432), wxSize(256, 12), "Panel1CGauge");
+  offer_gauge_->SetMax(100);
+  offer_gauge_->Hide();
+  offer_ = std::make_unique<CompanionOffer>();
+  offer_timer_ = std::make_unique<wxTimer>();
+  offer_timer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (!offer_->Tick())
+      offer_timer_->Stop();
+    ShowOffer();
+  });
+}
+
+// The offer's status line, its one link and the gauge as the offer stands.
+void TForm1a::ShowOffer() {
+  const bool shown = presenter_->status().sub_page == StatusSubPage::kOffer;
+  status_->SetText(st_.offer_status, offer_->product().name + "  " + offer_->StatusText());
+  const std::string link = offer_->LinkText();
+  offer_link_->SetText(link);
+  offer_link_->Show(shown && !link.empty());
+  offer_gauge_->Show(shown && offer_->gauge_shown());
+  offer_gauge_->SetPosition(offer_->gauge());
+}
+
+// Download now (the window is busy until the installer is in), Install now
+// (the gauge moves once a second for four), Start program.
+void TForm1a::OnOfferLink() {
+  switch (offer_->state()) {
+    case CompanionState::kNotInstalled:
+      if (!presenter_->CheckInternetConnection())
+        return;
+      presenter_->SetBusy(true);
+      if (!offer_->StartDownload([this] {
+            if (offer_->state() != CompanionState::kDownloading)
+              presenter_->SetBusy(false);
+            ShowOffer();
+          })) {
+        presenter_->SetBusy(false);
+      }
+      break;
+    case CompanionState::kDownloaded:
+      if (offer_->StartInstall())
+        offer_timer_->Start(1000);
+      break;
+    case CompanionState::kInstalled:
+      offer_->StartProgram();
+      break;
+    case CompanionState::kDownloading:
+    case CompanionState::kInstalling:
+      break;
+  }
+  ShowOffer();
 }
 
 void TForm1a::CreateBackupPage() {
@@ -465,9 +517,7 @@ void TForm1a::ApplyTexts() {
   p->SetText(st_.offer_title, ReadString("Panel1C", "AdditionalSolution", "Additional Solution"));
   p->SetText(st_.offer_hint,
              ReadString("Panel1C", "Hint", "Improve PC performance and optimize your registry"));
-  p->SetText(st_.offer_status, GetProductValues().ads_name_as_read + "  " +
-                                   ReadString("Panel1C", "NotInstalled", "Not installed"));
-  offer_link_->SetText(ReadString("Panel1C", "DownloadNow", "Download now"));
+  ShowOffer();
   start_scan_->SetCaption(ReadString("Buttons", "StartScan", "Start Scan"));
 
   std::string title = ReadString("Panel3", "BackupRestore", "Backup && Restore Drivers");
@@ -590,7 +640,8 @@ void TForm1a::FillStatus() {
   for (int t : {st_.offer_title, st_.offer_hint, st_.offer_status})
     p->ShowText(t, offer);
   p->ShowPicture(st_.offer_name, offer);
-  offer_link_->Show(offer);
+  offer_->Refresh();
+  ShowOffer();
   action_link_->Show(!never);
   p->ShowPicture(st_.check_mark, !never && !s.action_required);
   if (never)

@@ -16,6 +16,8 @@
 #include "core/windowed_mode.h"
 #include "platform/window_messages.h"
 #include "ui/backup_pages_view.h"
+#include "ui/companion_offer.h"
+#include "ui/image_button.h"
 #include "ui/main_window_presenter.h"
 #include "ui/message_dialogs_view.h"
 #include "ui/pc_info.h"
@@ -64,6 +66,7 @@ class TForm1a : public wxFrame {
   wxWindow* FrontPage() const;
   SkinPanel* StatusPanel() const { return status_; }
   SkinPanel* AboutPanel() const { return about_; }
+  CompanionOffer& offer() { return *offer_; }
   BackupPagesView& backup_pages() { return *backup_view_; }
   const LanguageFile& language() const { return language_; }
 
@@ -129,6 +132,12 @@ class TForm1a : public wxFrame {
   wxWindow* about_support_ = nullptr;
 
   std::unique_ptr<BackupPagesView> backup_view_;
+  // The companion product's offer (Panel1C) and its gauge.
+  std::unique_ptr<CompanionOffer> offer_;
+  TImageProgressBar* offer_gauge_ = nullptr;
+  std::unique_ptr<wxTimer> offer_timer_;
+  void ShowOffer();
+  void OnOfferLink();
   bool terminate_after_run_ = false;
   void LockDuringRun(bool locked);
 

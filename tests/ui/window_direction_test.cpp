@@ -1,5 +1,6 @@
 // The window's reading direction follows its language: Arabic lays the
-// window out from right to left (the Scan tab at the right edge), every other language from left to right.
+// window out from right to left (the Scan tab at the right edge), every other language from left to
+// right.
 #include <gtest/gtest.h>
 
 #include "core/settings.h"

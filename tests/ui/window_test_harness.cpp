@@ -134,8 +134,10 @@ void WindowTest::ClickOn(const wxString& name) {
 
 void WindowTest::ClickAt(wxWindow* window, const wxPoint& point) {
   wxUIActionSimulator user;
+  // The pointer comes in from outside, as a user's does: a control shown
+  // again under a pointer that has not moved knows nothing of it.
+  user.MouseMove(window->ClientToScreen(point) + wxPoint(0, window->GetSize().y + 4));
   user.MouseMove(window->ClientToScreen(point));
-  RunUntil([] { return true; });
   user.MouseClick();
 }
 
