@@ -26,6 +26,7 @@ PACKAGES=(
   hwdata unzip zip curl openssl sqlite3 ca-certificates clang-format
   clang libclang-rt-14-dev
   python3-aiosmtpd libwxgtk3.2-dev xvfb xauth fonts-noto-cjk fonts-noto-core fonts-dejavu-core
+  libx11-dev
 )
 
 # The Windows build: the cross-compilers, the tools that build its libraries
@@ -184,11 +185,16 @@ make_screenshots() {
   build default tavrolin-screenshots
   local out=build/screenshots number pc
   rm -rf "$out"
+  # Taken from the screen: once at 100 % and once at 200 % (GDK_SCALE), on a
+  # screen twice as large.
   for number in 1 3 20 23; do
-    pc=$(mktemp -d)
-    TAVROLIN_MACHINE="$pc" xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-      build/bin/tavrolin-screenshots "$out" "$number"
-    rm -rf "$pc"
+    for scale in 1 2; do
+      pc=$(mktemp -d)
+      TAVROLIN_MACHINE="$pc" GDK_SCALE=$scale \
+        xvfb-run -a -s "-screen 0 $((1024 * scale))x$((768 * scale))x24 -nolisten tcp" \
+        build/bin/tavrolin-screenshots "$out" "$number"
+      rm -rf "$pc"
+    done
   done
   echo "Screenshots: $(find "$out" -name '*.png' | wc -l) files in $out/"
 }

@@ -172,6 +172,10 @@ void TImageProgressBar::Repaint(bool) {
 
 void TImageProgressBar::OnPaint(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);
+  Draw(dc);
+}
+
+void TImageProgressBar::Draw(wxDC& dc) {
   const wxSize size = GetClientSize();
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(empty_));

@@ -63,6 +63,8 @@ class TImageProgressBar : public wxWindow {
 
   const ImageProgressBarModel& model() const { return model_; }
   int paints() const { return paints_; }
+  // Paints the bar into any dc (screen or picture).
+  void Draw(wxDC& dc);
 
  private:
   void Repaint(bool force);

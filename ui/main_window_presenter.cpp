@@ -64,7 +64,7 @@ StatusPage ReadStatusPage() {
 }
 
 bool MainWindowPresenter::SelectTab(MainTab tab) {
-  if (busy_)
+  if (busy())
     return false;
   active_tab_ = tab;
   switch (tab) {
@@ -87,7 +87,7 @@ bool MainWindowPresenter::SelectTab(MainTab tab) {
 }
 
 bool MainWindowPresenter::ShowAbout() {
-  if (busy_)
+  if (busy())
     return false;
   active_tab_ = MainTab::kAbout;
   about_page_ = AboutSubPage::kGeneral;
@@ -134,9 +134,11 @@ MessageAction MainWindowPresenter::OnRegisteredMessage(const MainWindowMessages&
   if (message == messages.restore && wparam == 1026)
     return MessageAction::kBringToFront;
   if (message == messages.uninstall && wparam == 1027) {
-    if (!busy_)
+    if (!busy())
       return MessageAction::kClose;
     busy_ = false;
+    if (pages_busy_.set)
+      pages_busy_.set(false);
     return MessageAction::kTerminate;
   }
   return MessageAction::kNone;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/user_dialogs.h"
 #include "core/windowed_mode.h"
@@ -54,8 +55,15 @@ class MainWindowPresenter {
   const StatusPage& status() const { return status_; }
 
   // Backup, restore and restore-point work: tabs and closing are locked.
-  bool busy() const { return busy_; }
+  bool busy() const { return busy_ || (pages_busy_.get && pages_busy_.get()); }
   void SetBusy(bool busy) { busy_ = busy; }
+  // The backup pages keep their own busy flag (a run reads it to go on);
+  // the window is busy while either is set.
+  struct BusyFlag {
+    std::function<bool()> get;
+    std::function<void(bool)> set;
+  };
+  void ShareBusyFlag(BusyFlag pages_busy) { pages_busy_ = std::move(pages_busy); }
   // Scans, updates, downloads, installations: the grey cover. True when the
   // cover has to be put up (it was not already).
   bool BlockWindow();
@@ -72,7 +80,7 @@ class MainWindowPresenter {
                                     uint32_t message,
                                     uint64_t wparam);
   // The Close button and the close request: refused while busy.
-  bool CanClose() const { return !busy_; }
+  bool CanClose() const { return !busy(); }
   // Before closing: asks to reboot when an installation asked for one;
   // true when the user chose to restart Windows.
   bool AskRebootBeforeClose(bool session_ending, bool confirmation_showing);
@@ -103,6 +111,7 @@ class MainWindowPresenter {
   AboutSubPage about_page_ = AboutSubPage::kGeneral;
   StatusPage status_;
   bool busy_ = false;
+  BusyFlag pages_busy_;
   bool blocked_ = false;
   bool cover_shown_ = false;
   bool restart_during_install_ = false;

@@ -28,6 +28,7 @@ namespace tav {
 namespace {
 
 constexpr std::string_view kProductName = "Tavrolin";
+constexpr int kArabicLanguage = 23;
 const wxSize kWindowSize(800, 600);
 
 std::string WithProduct(std::string text) {
@@ -144,6 +145,9 @@ TForm1a::TForm1a(MainWindowPages pages)
   messages_ = MainWindowCreationSteps();
   pc_info_ = GetPCInfo();
   language_ = LanguageFile::OpenForProgram();
+  // Arabic reads from right to left: the window is laid out mirrored.
+  if (language_.number() == kArabicLanguage)
+    SetLayoutDirection(wxLayout_RightToLeft);
   SetLanguageLookup(
       [this](std::string_view section, std::string_view key, std::string_view fallback) {
         return language_.ReadString(section, key, fallback);
@@ -198,6 +202,8 @@ TForm1a::TForm1a(MainWindowPages pages)
 }
 
 TForm1a::~TForm1a() {
+  if (offer_timer_)
+    offer_timer_->Stop();
   log_saver_.Stop();
   SetMainWindowHandle(0);
   message_window_.Destroy();
@@ -303,9 +309,59 @@ void TForm1a::CreateStatusPage() {
   st_.offer_status = p->AddText(wxRect(506, 380, 256, 22), "", Style(9, false, body));
   offer_link_ = new LinkLabel(p, wxID_ANY, wxRect(506, 406, 256, 22), "",
                               Style(10, false, skin::kAccent), true, "Panel1CLink");
-  // The companion product's download plugs in here once the offer is made.
-  offer_link_->Bind(wxEVT_BUTTON,
-                    [this](wxCommandEvent&) { presenter_->CheckInternetConnection(); });
+  offer_link_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOfferLink(); });
+  offer_gauge_ =
+      new TImageProgressBar(p, wxID_ANY, wxPoint(506, 432), wxSize(256, 12), "Panel1CGauge");
+  offer_gauge_->SetMax(100);
+  offer_gauge_->Hide();
+  offer_ = std::make_unique<CompanionOffer>();
+  offer_timer_ = std::make_unique<wxTimer>();
+  offer_timer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (!offer_->Tick())
+      offer_timer_->Stop();
+    ShowOffer();
+  });
+}
+
+// The offer's status line, its one link and the gauge as the offer stands.
+void TForm1a::ShowOffer() {
+  const bool shown = presenter_->status().sub_page == StatusSubPage::kOffer;
+  status_->SetText(st_.offer_status, offer_->product().name + "  " + offer_->StatusText());
+  const std::string link = offer_->LinkText();
+  offer_link_->SetText(link);
+  offer_link_->Show(shown && !link.empty());
+  offer_gauge_->Show(shown && offer_->gauge_shown());
+  offer_gauge_->SetPosition(offer_->gauge());
+}
+
+// Download now (the window is busy until the installer is in), Install now
+// (the gauge moves once a second for four), Start program.
+void TForm1a::OnOfferLink() {
+  switch (offer_->state()) {
+    case CompanionState::kNotInstalled:
+      if (!presenter_->CheckInternetConnection())
+        return;
+      presenter_->SetBusy(true);
+      if (!offer_->StartDownload([this] {
+            if (offer_->state() != CompanionState::kDownloading)
+              presenter_->SetBusy(false);
+            ShowOffer();
+          })) {
+        presenter_->SetBusy(false);
+      }
+      break;
+    case CompanionState::kDownloaded:
+      if (offer_->StartInstall())
+        offer_timer_->Start(1000);
+      break;
+    case CompanionState::kInstalled:
+      offer_->StartProgram();
+      break;
+    case CompanionState::kDownloading:
+    case CompanionState::kInstalling:
+      break;
+  }
+  ShowOffer();
 }
 
 void TForm1a::CreateBackupPage() {
@@ -325,15 +381,42 @@ void TForm1a::CreateBackupPage() {
                                      "Panel3Button" + n);
     const int action = i;
     auto run = [this, action](wxCommandEvent&) {
-      if (action == 3) {
+      if (action == 0)
+        backup_view_->CreateBackup();
+      else if (action == 1)
+        backup_view_->RestoreBackup();
+      else if (action == 2)
+        backup_view_->DeleteBackups();
+      else
         presenter_->RunRestorePointAction([this](bool enable) { Enable(enable); });
-      }
-      // The backup, restore and deletion pages plug in here.
     };
     icon->Bind(wxEVT_BUTTON, run);
     title->Bind(wxEVT_BUTTON, run);
     button->Bind(wxEVT_BUTTON, run);
   }
+  BackupPagesWindow window;
+  window.show = [this](wxWindow*) { ShowFront(); };
+  window.select_tab = [this](MainTab tab) { ShowTab(tab); };
+  window.lock = [this](bool locked) { LockDuringRun(locked); };
+  backup_view_ = std::make_unique<BackupPagesView>(root_, *dialogs_, language_, std::move(window),
+                                                   pages_.backup_pause);
+  presenter_->ShareBusyFlag({[this] { return backup_view_ && backup_view_->busy(); },
+                             [this](bool busy) {
+                               if (backup_view_)
+                                 backup_view_->pages().SetBusy(busy);
+                             }});
+}
+
+// While a backup or restore runs, the tab captions and the About, Minimize
+// and Close buttons are off; a termination asked for meanwhile comes once
+// the run has stopped.
+void TForm1a::LockDuringRun(bool locked) {
+  for (LinkLabel* label : tab_labels_)
+    label->Enable(!locked);
+  for (const char* name : {"TopButton1", "TopButton2", "TopButton3"})
+    Control(name)->Enable(!locked);
+  if (!locked && terminate_after_run_)
+    CallAfter([this] { Destroy(); });
 }
 
 void TForm1a::CreateAboutPage() {
@@ -434,9 +517,7 @@ void TForm1a::ApplyTexts() {
   p->SetText(st_.offer_title, ReadString("Panel1C", "AdditionalSolution", "Additional Solution"));
   p->SetText(st_.offer_hint,
              ReadString("Panel1C", "Hint", "Improve PC performance and optimize your registry"));
-  p->SetText(st_.offer_status, GetProductValues().ads_name_as_read + "  " +
-                                   ReadString("Panel1C", "NotInstalled", "Not installed"));
-  offer_link_->SetText(ReadString("Panel1C", "DownloadNow", "Download now"));
+  ShowOffer();
   start_scan_->SetCaption(ReadString("Buttons", "StartScan", "Start Scan"));
 
   std::string title = ReadString("Panel3", "BackupRestore", "Backup && Restore Drivers");
@@ -493,7 +574,13 @@ void TForm1a::ShowTab(MainTab tab) {
       tab == MainTab::kAbout ? presenter_->ShowAbout() : presenter_->SelectTab(tab);
   if (!selected)
     return;
-  root_->SetPicture(tab_strip_, "tabs_main_" + std::to_string(static_cast<int>(tab)));
+  backup_view_->Hide();
+  // The strip's picture is not mirrored with the window: right to left, the
+  // picture of the tab in the mirrored place highlights this one.
+  int strip = static_cast<int>(tab);
+  if (GetLayoutDirection() == wxLayout_RightToLeft && tab != MainTab::kAbout)
+    strip = 5 - strip;
+  root_->SetPicture(tab_strip_, "tabs_main_" + std::to_string(strip));
   for (int i = 0; i < 4; ++i) {
     TextStyle style = tab_labels_[i]->style();
     const bool active = static_cast<int>(tab) == i + 1;
@@ -513,7 +600,7 @@ wxWindow* TForm1a::FrontPage() const {
     case MainPage::kStatus:
       return status_;
     case MainPage::kBackup:
-      return backup_;
+      return backup_view_ && backup_view_->current() ? backup_view_->current() : backup_;
     case MainPage::kDrivers:
       return drivers_;
     case MainPage::kSettings:
@@ -528,6 +615,10 @@ void TForm1a::ShowFront() {
   wxWindow* front = FrontPage();
   for (wxWindow* page : {static_cast<wxWindow*>(status_), static_cast<wxWindow*>(backup_), drivers_,
                          settings_, static_cast<wxWindow*>(about_)}) {
+    if (page != front)
+      page->Hide();
+  }
+  for (wxWindow* page : backup_view_->views()) {
     if (page != front)
       page->Hide();
   }
@@ -549,7 +640,8 @@ void TForm1a::FillStatus() {
   for (int t : {st_.offer_title, st_.offer_hint, st_.offer_status})
     p->ShowText(t, offer);
   p->ShowPicture(st_.offer_name, offer);
-  offer_link_->Show(offer);
+  offer_->Refresh();
+  ShowOffer();
   action_link_->Show(!never);
   p->ShowPicture(st_.check_mark, !never && !s.action_required);
   if (never)
@@ -646,7 +738,11 @@ void TForm1a::OnRegisteredMessage(uint32_t message, uint64_t wparam) {
       Close();
       break;
     case MessageAction::kTerminate:
-      Destroy();
+      // A run on the stack stops first (its busy flag is cleared).
+      if (backup_view_->running())
+        terminate_after_run_ = true;
+      else
+        Destroy();
       break;
     case MessageAction::kNone:
       break;
@@ -731,12 +827,19 @@ void TForm1a::ShowNextDebugPage() {
                       settings_, static_cast<wxWindow*>(about_)}) {
     w->Hide();
   }
+  backup_view_->Hide();
   if (page.empty())
     return;
   if (page.starts_with("Panel1")) {
     status_->Show();
   } else if (page.starts_with("Panel3")) {
     backup_->Show();
+    for (wxWindow* view : backup_view_->views())
+      view->Show(view->GetName() == wxString(page.data(), page.size()));
+    for (wxWindow* view : backup_view_->views()) {
+      if (view->IsShown())
+        view->Raise();
+    }
   } else if (page.starts_with("Panel5")) {
     settings_->Show();
   } else if (page.starts_with("Panel6")) {

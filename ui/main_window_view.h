@@ -15,6 +15,9 @@
 #include "core/language_file.h"
 #include "core/windowed_mode.h"
 #include "platform/window_messages.h"
+#include "ui/backup_pages_view.h"
+#include "ui/companion_offer.h"
+#include "ui/image_button.h"
 #include "ui/main_window_presenter.h"
 #include "ui/message_dialogs_view.h"
 #include "ui/pc_info.h"
@@ -36,6 +39,9 @@ struct MainWindowPages {
   std::function<wxWindow*(wxWindow* parent)> drivers;
   // Shows the feedback form modally over owner.
   std::function<void(wxWindow* owner)> feedback;
+  // The backup and restore runs' fixed waits; none: the window is served
+  // while they last.
+  std::function<void(uint32_t milliseconds)> backup_pause;
 };
 // Placeholder pages where nothing else is plugged in.
 MainWindowPages DefaultMainWindowPages();
@@ -60,6 +66,9 @@ class TForm1a : public wxFrame {
   wxWindow* FrontPage() const;
   SkinPanel* StatusPanel() const { return status_; }
   SkinPanel* AboutPanel() const { return about_; }
+  CompanionOffer& offer() { return *offer_; }
+  BackupPagesView& backup_pages() { return *backup_view_; }
+  const LanguageFile& language() const { return language_; }
 
  private:
   void CreateTitleBand();
@@ -121,6 +130,16 @@ class TForm1a : public wxFrame {
   std::array<LinkLabel*, 2> about_tabs_{};
   wxWindow* about_general_ = nullptr;
   wxWindow* about_support_ = nullptr;
+
+  std::unique_ptr<BackupPagesView> backup_view_;
+  // The companion product's offer (Panel1C) and its gauge.
+  std::unique_ptr<CompanionOffer> offer_;
+  TImageProgressBar* offer_gauge_ = nullptr;
+  std::unique_ptr<wxTimer> offer_timer_;
+  void ShowOffer();
+  void OnOfferLink();
+  bool terminate_after_run_ = false;
+  void LockDuringRun(bool locked);
 
   bool dragging_ = false;
   wxPoint drag_from_;

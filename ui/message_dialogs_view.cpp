@@ -4,6 +4,7 @@
 #include <wx/listctrl.h>
 
 #include "core/language_text.h"
+#include "platform/file_system.h"
 #include "ui/artwork.h"
 
 namespace tav {
@@ -258,11 +259,18 @@ void WxUserDialogs::StopPleaseWait() {
 
 std::string WxUserDialogs::BrowseForFolder(std::string_view title,
                                            std::string_view initial_folder) {
+  // The program's folders are the PC's: the browser shows where they lie
+  // on this system and hands back the PC's path of the folder chosen.
+  const std::string initial = platform::NativePath(initial_folder);
   wxDirDialog browser(owner_, wxString::FromUTF8(std::string(title)),
-                      wxString::FromUTF8(std::string(initial_folder)));
+                      wxString::FromUTF8(initial.empty() ? std::string(initial_folder) : initial),
+                      wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "BrowseForFolder");
   if (browser.ShowModal() != wxID_OK)
     return std::string(initial_folder);
-  return browser.GetPath().ToStdString(wxConvUTF8);
+  const std::string chosen =
+      platform::WindowsPathFromNative(browser.GetPath().ToStdString(wxConvUTF8));
+  // A folder outside the PC has no path there.
+  return chosen.empty() ? std::string(initial_folder) : chosen;
 }
 
 bool WxUserDialogs::information_showing() const {

@@ -17,7 +17,7 @@ SettingsScheduleView::SettingsScheduleView(wxWindow* parent, SettingsSchedulePag
 
   auto* timed = new wxBoxSizer(wxHORIZONTAL);
   timed_scan = new wxCheckBox(this, wxID_ANY, "");
-  time = new wxTimePickerCtrl(this, wxID_ANY);
+  time = new TimeOfDayPicker(this, wxID_ANY, "Panel5CBox1");
   mode = new wxChoice(this, wxID_ANY);
   for (const std::string& item : t.modes)
     mode->Append(Wx(item));
@@ -56,7 +56,7 @@ void SettingsScheduleView::Enter() {
   const SchedulePageValues v = page_.Enter();
   start_with_windows->SetValue(v.start_with_windows);
   timed_scan->SetValue(v.timed_scan);
-  time->SetTime(v.hour, v.minute, 0);
+  time->SetTime(v.hour, v.minute);
   mode->SetSelection(v.mode);
   smart_scan->SetValue(v.smart_scan);
   smart_mode->SetSelection(v.smart_mode);
@@ -66,8 +66,7 @@ SchedulePageValues SettingsScheduleView::Values() const {
   SchedulePageValues v;
   v.start_with_windows = start_with_windows->GetValue();
   v.timed_scan = timed_scan->GetValue();
-  int second = 0;
-  time->GetTime(&v.hour, &v.minute, &second);
+  time->GetTime(&v.hour, &v.minute);
   v.mode = mode->GetSelection();
   v.smart_scan = smart_scan->GetValue();
   v.smart_mode = smart_mode->GetSelection();

@@ -7,9 +7,9 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/panel.h>
-#include <wx/timectrl.h>
 
 #include "ui/settings_schedule_page.h"
+#include "ui/time_of_day_picker.h"
 
 namespace tav {
 
@@ -21,7 +21,7 @@ class SettingsScheduleView : public wxPanel {
 
   wxCheckBox* start_with_windows = nullptr;  // Panel5CCheck1
   wxCheckBox* timed_scan = nullptr;          // Panel5CCheck2
-  wxTimePickerCtrl* time = nullptr;          // Panel5CBox1
+  TimeOfDayPicker* time = nullptr;           // Panel5CBox1
   wxChoice* mode = nullptr;                  // Panel5CBox2
   wxCheckBox* smart_scan = nullptr;          // Panel5CCheck3
   wxChoice* smart_mode = nullptr;            // Panel5CBox3

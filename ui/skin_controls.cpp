@@ -6,7 +6,12 @@
 #include <wx/listctrl.h>
 #include <wx/settings.h>
 
+#include <map>
+#include <utility>
+
 #include "ui/artwork.h"
+#include "ui/check_list_view.h"
+#include "ui/image_button.h"
 
 namespace tav {
 
@@ -63,6 +68,24 @@ void DrawStyledText(wxDC& dc, const wxRect& rect, const std::string& text, const
   else if (style.ellipsize)
     shown = wxControl::Ellipsize(shown, dc, wxELLIPSIZE_END, rect.width);
   dc.DrawLabel(shown, rect, style.align);
+}
+
+// A page's background as the page is laid out: right to left it is the
+// picture's mirror image (a mirrored page places its pictures mirrored but
+// draws them as they are).
+wxBitmap BackgroundFor(const std::string& name, const wxDC& dc, wxLayoutDirection direction) {
+  wxBitmap bitmap = Artwork::BitmapFor(name, dc);
+  if (direction != wxLayout_RightToLeft || !bitmap.IsOk())
+    return bitmap;
+  static std::map<std::pair<std::string, double>, wxBitmap> mirrored;
+  const auto key = std::make_pair(name, bitmap.GetScaleFactor());
+  auto found = mirrored.find(key);
+  if (found == mirrored.end()) {
+    wxBitmap flipped(bitmap.ConvertToImage().Mirror(true));
+    flipped.SetScaleFactor(bitmap.GetScaleFactor());
+    found = mirrored.emplace(key, flipped).first;
+  }
+  return found->second;
 }
 
 }  // namespace
@@ -140,7 +163,7 @@ void SkinPanel::DrawBackground(wxDC& dc, const wxRect& area) {
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.DrawRectangle(0, 0, area.width, area.height);
   if (!background_picture_.empty())
-    dc.DrawBitmap(Artwork::BitmapFor(background_picture_, dc), shift, true);
+    dc.DrawBitmap(BackgroundFor(background_picture_, dc, GetLayoutDirection()), shift, true);
   for (const Picture& p : pictures_) {
     if (p.shown && !p.name.empty())
       dc.DrawBitmap(Artwork::BitmapFor(p.name, dc), p.pos + shift, true);
@@ -365,6 +388,10 @@ void RenderWindow(wxWindow* window, wxDC& dc) {
     control->Draw(dc);
   else if (auto* list = dynamic_cast<wxListCtrl*>(window))
     DrawReportList(list, dc);
+  else if (auto* rows = dynamic_cast<CheckListView*>(window))
+    rows->Draw(dc);
+  else if (auto* bar = dynamic_cast<TImageProgressBar*>(window))
+    bar->Draw(dc);
   for (wxWindow* child : window->GetChildren()) {
     if (child->IsTopLevel())
       continue;

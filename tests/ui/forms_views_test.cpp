@@ -192,7 +192,10 @@ TEST_F(FormsViewsTest, SchedulePageEveryFieldChangedAndApplied) {
   ClickTo(view->start_with_windows, true);
   ClickTo(view->timed_scan, true);
   ClickTo(view->smart_scan, false);
-  view->time->SetTime(6, 30, 0);
+  // The time shows hours and minutes, as the schedule keeps it.
+  view->time->hours()->SetSelection(6);
+  view->time->minutes()->SetSelection(30);
+  EXPECT_EQ(view->time->Text(), "06:30");
   view->mode->SetSelection(1);
   view->smart_mode->SetSelection(2);
   Click(view->apply);
