@@ -84,8 +84,7 @@ void HistoryPresenter::RefreshDetails() {
   details_.date = DateToStr(package.DownloadedDate, UserFormatSettings());
   const RowState state = row->state();
   // A package can be installed while its file is still in the download folder.
-  const bool installable =
-      platform::FileExists(TDownloadThread::TargetFile(package.Key));
+  const bool installable = platform::FileExists(TDownloadThread::TargetFile(package.Key));
   details_.install_visible = (state == RowState::kDownloaded || state == RowState::kPending) &&
                              installable && !InstallButtonsHidden();
   if (state == RowState::kDownloaded)
@@ -131,8 +130,8 @@ void HistoryPresenter::InstallClick() {
 }
 
 size_t HistoryPresenter::visible_rows() const {
-  return static_cast<size_t>(std::count_if(rows_.begin(), rows_.end(),
-                                           [](const auto& row) { return !row->hidden(); }));
+  return static_cast<size_t>(
+      std::count_if(rows_.begin(), rows_.end(), [](const auto& row) { return !row->hidden(); }));
 }
 
 void HistoryPresenter::Restripe() {

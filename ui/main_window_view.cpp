@@ -505,6 +505,8 @@ void TForm1a::ShowTab(MainTab tab) {
     FillStatus();
   if (tab == MainTab::kAbout)
     ShowAboutSubPage(AboutSubPage::kGeneral);
+  if (tab == MainTab::kHistory && pages_.show_history)
+    pages_.show_history(drivers_);
   ShowFront();
 }
 
@@ -622,8 +624,14 @@ void TForm1a::StartScan() {
   presenter_->StartScan();
   drivers_->Show();
   drivers_->Raise();
-  // The scan and update window plugs in here; until then the scan ends at
-  // once and the status page comes back.
+  if (pages_.start_scan) {
+    ShowFront();
+    drivers_->Raise();
+    pages_.start_scan(drivers_);
+    return;
+  }
+  // Without a scan window the scan ends at once and the status page comes
+  // back.
   CallAfter([this] {
     UnblockWindow();
     ShowStatusPage();

@@ -36,6 +36,10 @@ struct MainWindowPages {
   std::function<wxWindow*(wxWindow* parent)> drivers;
   // Shows the feedback form modally over owner.
   std::function<void(wxWindow* owner)> feedback;
+  // Start Scan and the Download history tab on the drivers page, when the
+  // page plugged in takes them.
+  std::function<void(wxWindow* drivers)> start_scan;
+  std::function<void(wxWindow* drivers)> show_history;
 };
 // Placeholder pages where nothing else is plugged in.
 MainWindowPages DefaultMainWindowPages();

@@ -40,10 +40,7 @@ void WriteCounter(std::string_view name, int32_t value) {
 
 }  // namespace
 
-ResultItem::ResultItem(ResultRowOwner& owner,
-                       bool history,
-                       bool grey,
-                       TDriverPackageEntry& package)
+ResultItem::ResultItem(ResultRowOwner& owner, bool history, bool grey, TDriverPackageEntry& package)
     : owner_(owner),
       package_(package),
       history_(history),
@@ -366,8 +363,7 @@ void ResultItem::InstallCallback(uint8_t status, uint64_t count, uint8_t* stop, 
       break;
     case isExtracting:
       window.ShowWaitPage(installing, name, static_cast<int64_t>(count), static_cast<int64_t>(done),
-                          false, false,
-                          ReadString("Engine", "SubStatusExtracting", "Extracting"));
+                          false, false, ReadString("Engine", "SubStatusExtracting", "Extracting"));
       break;
     case isInstalling:
       window.ShowWaitPage(installing, name, 0, 0, true, false, installing);
@@ -383,11 +379,10 @@ void ResultItem::InstallCallback(uint8_t status, uint64_t count, uint8_t* stop, 
       UpdateState(7);
       owner_.RefreshAfterInstall();
       SelectRow();
-      std::string text =
-          ReadString("Panel4", "Message1", "Driver was successfully installed!");
+      std::string text = ReadString("Panel4", "Message1", "Driver was successfully installed!");
       if (status == isSuccessRestart) {
-        text += " " + ReadString("Panel4", "MessageRestart",
-                                 "Please restart your PC to apply changes.");
+        text += " " +
+                ReadString("Panel4", "MessageRestart", "Please restart your PC to apply changes.");
       }
       window.ShowSuccessPage(text, return_page);
       break;

@@ -36,8 +36,16 @@ class ResultRowOwner {
   virtual void DownloadCancelledByUser() = 0;
 };
 
-enum class RowState { kNew = 0, kNotDownloaded = 2, kDownloading = 3, kDownloaded = 4,
-                      kPending = 5, kFailed = 6, kInstalled = 7, kRebootRequired = 9 };
+enum class RowState {
+  kNew = 0,
+  kNotDownloaded = 2,
+  kDownloading = 3,
+  kDownloaded = 4,
+  kPending = 5,
+  kFailed = 6,
+  kInstalled = 7,
+  kRebootRequired = 9
+};
 
 class ResultItem : public DownloadRow {
  public:

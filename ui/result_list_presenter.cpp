@@ -147,10 +147,7 @@ void ResultListPresenter::StartScan() {
   });
 }
 
-void ResultListPresenter::UpdateCallback(int status,
-                                         int32_t position,
-                                         int32_t total,
-                                         bool* stop) {
+void ResultListPresenter::UpdateCallback(int status, int32_t position, int32_t total, bool* stop) {
   const std::string title = ReadString("Engine", "StatusUpdate", "Database updating");
   switch (status) {
     case kUpdateProgress:
@@ -161,8 +158,8 @@ void ResultListPresenter::UpdateCallback(int status,
       *stop = CancelRequested() || IsStopping();
       break;
     case kUpdateVerified:
-      window_.ShowUpdatePage(title, ReadString("Engine", "SubStatusExtracting", "Extracting"), 0,
-                             0, true, "");
+      window_.ShowUpdatePage(title, ReadString("Engine", "SubStatusExtracting", "Extracting"), 0, 0,
+                             true, "");
       *stop = CancelRequested() || IsStopping();
       break;
     case kUpdateCancelled:
@@ -201,10 +198,10 @@ void ResultListPresenter::Callback(int status,
                                true, " ");
       break;
     case kScanDevice:
-      window_.ShowScanningPage(
-          title, device_text, total, done, true,
-          FormatTwo(ReadString("Engine", "ScanProgress", "Found %d outdated drivers out of %d devices"),
-                    found, done));
+      window_.ShowScanningPage(title, device_text, total, done, true,
+                               FormatTwo(ReadString("Engine", "ScanProgress",
+                                                    "Found %d outdated drivers out of %d devices"),
+                                         found, done));
       *stop = CancelRequested() || IsStopping();
       break;
     case kScanEnded:
@@ -457,7 +454,8 @@ void ResultListPresenter::RowHighlighted(ResultItem& row) {
 void ResultListPresenter::ShowDetails(const ResultItem& row, const TDeviceEntry& device) {
   const std::string unknown = ReadString("Engine", "Unknown", "Unknown");
   if (device.IsSystemDriver) {
-    details_.current_version = details_.current_date = ReadString("Engine", "SystemVersion", "System");
+    details_.current_version = details_.current_date =
+        ReadString("Engine", "SystemVersion", "System");
   } else {
     details_.current_version = device.Version == "Unknown" ? unknown : device.Version;
     details_.current_date = device.Date == "Unknown" ? unknown : device.Date;

@@ -43,7 +43,11 @@ class ResultListPresenter : public ResultRowOwner {
   void InitAndScanResultFrame(int scan_argument);
   // The database updater's and the scan's reports.
   void UpdateCallback(int status, int32_t position, int32_t total, bool* stop);
-  void Callback(int status, const std::string& device_text, bool* stop, int total, int found,
+  void Callback(int status,
+                const std::string& device_text,
+                bool* stop,
+                int total,
+                int found,
                 int done);
   void Fill(bool reload);
   void SelectAll();

@@ -16,7 +16,8 @@ namespace {
 int BarWidth(int track, int64_t total, int64_t position) {
   if (track <= 0 || total <= 0)
     return 0;
-  const int64_t width = static_cast<int64_t>(track) * std::clamp<int64_t>(position, 0, total) / total;
+  const int64_t width =
+      static_cast<int64_t>(track) * std::clamp<int64_t>(position, 0, total) / total;
   return static_cast<int>(width);
 }
 
@@ -173,8 +174,8 @@ bool ScanWindowPresenter::Tick(ProgressPageState& page, ScanPage owner) {
 }
 
 void ScanWindowPresenter::CancelClick() {
-  SetCancelRequested(
-      dialogs_.AskYesNo(ReadString("Buttons", "Question", "Are you sure you wish to stop this scan?")));
+  SetCancelRequested(dialogs_.AskYesNo(
+      ReadString("Buttons", "Question", "Are you sure you wish to stop this scan?")));
 }
 
 void ScanWindowPresenter::SuccessOkClick() {

@@ -262,8 +262,8 @@ TEST_F(ScanFlowTest, FailedDownloadsAreReportedOnceWithTheirExactText) {
 TEST_F(ScanFlowTest, OneDownloadAtATimeQueuesTheOthersAndCancelAllTakesThemBack) {
   RegWriteInteger(kSettingsRoot, kSettingsKey, "nDownloads", 1);
   json rules = json::array();
-  for (const char* path : {"/downloads/300_intel_hd.zip", "/downloads/500_av.zip",
-                           "/downloads/200_mei.zip"}) {
+  for (const char* path :
+       {"/downloads/300_intel_hd.zip", "/downloads/500_av.zip", "/downloads/200_mei.zip"}) {
     rules.push_back({{"path", path}, {"method", "GET"}, {"delay_ms", 200}, {"delay_after", 1000}});
   }
   Faults(rules);

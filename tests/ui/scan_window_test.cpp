@@ -74,7 +74,8 @@ TEST_F(ScanWindowTest, DeterminateBarsFollowPositionOverTotal) {
     window_.ShowWaitPage("Installing", "pkg", c.total, c.position, false, false, "");
     window_.ShowUpdatePage("Database updating", "Preparing", c.total, c.position, false, "");
     window_.ShowScanningPage("Searching", "dev", c.total, c.position, true, " ");
-    for (const ProgressPageState* page : {&window_.wait(), &window_.update(), &window_.scanning()}) {
+    for (const ProgressPageState* page :
+         {&window_.wait(), &window_.update(), &window_.scanning()}) {
       EXPECT_EQ(page->bar_visible, c.visible) << c.panel << " " << c.total << " " << c.position;
       if (c.visible) {
         EXPECT_EQ(page->bar_width, c.width) << c.panel << " " << c.total << " " << c.position;
