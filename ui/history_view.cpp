@@ -16,7 +16,11 @@ std::string Caption(std::string_view key, std::string_view text) {
 }  // namespace
 
 HistoryView::HistoryView(wxWindow* parent, HistoryPresenter& history)
-    : wxPanel(parent, wxID_ANY, wxPoint(0, 0), parent->GetClientSize(), wxBORDER_NONE,
+    : wxPanel(parent,
+              wxID_ANY,
+              wxPoint(0, 0),
+              parent->GetClientSize(),
+              wxBORDER_NONE,
               "TfrmHistory"),
       history_(history) {
   const wxSize size = GetClientSize();
@@ -42,9 +46,9 @@ HistoryView::HistoryView(wxWindow* parent, HistoryPresenter& history)
   wrapped.ellipsize = false;
   wrapped.wrap = true;
   status_ = bottom_->AddText(wxRect(12, 44, width, 32), "", wrapped);
-  delete_ = new PictureButton(bottom_, wxID_ANY, "ButtonCancel152x29",
-                              wxPoint(size.x - 7 - 152, 24),
-                              ReadString("Panel4", "Delete", "Delete"), "btnDelete");
+  delete_ =
+      new PictureButton(bottom_, wxID_ANY, "ButtonCancel152x29", wxPoint(size.x - 7 - 152, 24),
+                        ReadString("Panel4", "Delete", "Delete"), "btnDelete");
   install_ = new PictureButton(bottom_, wxID_ANY, "ButtonOkay152x29",
                                wxPoint(size.x - 7 - 152 - 8 - 152, 24),
                                ReadString("Panel4", "Install", "Install"), "btnInstall");

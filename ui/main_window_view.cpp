@@ -616,12 +616,11 @@ void TForm1a::UnblockWindow() {
 }
 
 void TForm1a::StartScan() {
-  if (presenter_->blocked()) {
-    presenter_->StartScan();  // logs "Already blocked"
+  // The presenter refuses (and logs) a start while the window is blocked,
+  // and blocks it otherwise: it decides before the cover goes up.
+  if (!presenter_->StartScan())
     return;
-  }
   BlockWindow(false);
-  presenter_->StartScan();
   drivers_->Show();
   drivers_->Raise();
   if (pages_.start_scan) {

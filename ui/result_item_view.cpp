@@ -1,9 +1,9 @@
 #include "ui/result_item_view.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/scrolwin.h>
 
 #include <cstdio>
 
@@ -108,13 +108,13 @@ void ResultItemView::Sync() {
     install_->Show(show_install);
   const bool show_progress = row_.progress_visible();
   if (show_progress && !progress_) {
-    progress_ = new TImageProgressBar(this, wxID_ANY, wxDefaultPosition, wxSize(100, 22),
-                                      "prgDownload");
+    progress_ =
+        new TImageProgressBar(this, wxID_ANY, wxDefaultPosition, wxSize(100, 22), "prgDownload");
     progress_->SetColours(RowColour(), kFillColour, kFrameColour);
   }
   if (row_.cancel_visible() && !cancel_) {
-    cancel_ = new PictureButton(this, wxID_ANY, "ButtonCancelMicro", wxDefaultPosition, "",
-                                "btnCancel");
+    cancel_ =
+        new PictureButton(this, wxID_ANY, "ButtonCancelMicro", wxDefaultPosition, "", "btnCancel");
     cancel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { row_.CancelClick(true); });
   }
   if (cancel_)
@@ -132,8 +132,9 @@ void ResultItemView::Sync() {
   SetBackgroundColour(RowColour());
   const int height =
       ResultItem::kCollapsedHeight +
-      (row_.expanded() ? static_cast<int>(row_.package().Devices.size()) * DeviceLineHeight(this) + 4
-                       : 0);
+      (row_.expanded()
+           ? static_cast<int>(row_.package().Devices.size()) * DeviceLineHeight(this) + 4
+           : 0);
   Show(!row_.hidden());
   if (GetSize().y != height) {
     SetMinSize(wxSize(-1, height));
@@ -172,8 +173,8 @@ void ResultItemView::OnPaint(wxPaintEvent&) {
   dc.SetFont(UiFont(9, true));
   dc.SetTextForeground(skin::kBodyText);
   const int caption_width = std::min(540, size.x - kCaptionLeft - 200);
-  dc.DrawText(wxControl::Ellipsize(Wx(row_.caption()), dc, wxELLIPSIZE_END, caption_width), kCaptionLeft,
-              4);
+  dc.DrawText(wxControl::Ellipsize(Wx(row_.caption()), dc, wxELLIPSIZE_END, caption_width),
+              kCaptionLeft, 4);
   dc.SetFont(UiFont(8, false, row_.expandable()));
   if (row_.expandable()) {
     dc.SetTextForeground(row_.expanded() ? skin::kSecondary : kBlue);
@@ -194,7 +195,7 @@ void ResultItemView::OnPaint(wxPaintEvent&) {
   if (!status.empty()) {
     const bool pending = row_.pending_visible();
     dc.SetFont(UiFont(pending ? 14 : 10, pending));
-    dc.SetTextForeground(pending ? kPendingRed
+    dc.SetTextForeground(pending                    ? kPendingRed
                          : row_.installed_visible() ? kInstalledGreen
                          : row_.reboot_visible()    ? kBlue
                                                     : skin::kBodyText);

@@ -12,7 +12,11 @@ constexpr int kBottomHeight = 76;
 }  // namespace
 
 ResultListView::ResultListView(wxWindow* parent, ResultListPresenter& list)
-    : wxPanel(parent, wxID_ANY, wxPoint(0, 0), parent->GetClientSize(), wxBORDER_NONE,
+    : wxPanel(parent,
+              wxID_ANY,
+              wxPoint(0, 0),
+              parent->GetClientSize(),
+              wxBORDER_NONE,
               "TfrmResult"),
       list_(list) {
   const wxSize size = GetClientSize();
@@ -29,12 +33,10 @@ ResultListView::ResultListView(wxWindow* parent, ResultListPresenter& list)
   link.colour = skin::kWhite;
   link.underline = true;
   link.align = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
-  select_all_ = new LinkLabel(top_, wxID_ANY, wxRect(size.x - 190, 14, 90, 20),
-                              "Select All", link, true,
-                              "lblSelectAll");
-  select_none_ = new LinkLabel(top_, wxID_ANY, wxRect(size.x - 96, 14, 90, 20),
-                               "Deselect All", link, true,
-                               "lblSelectNone");
+  select_all_ = new LinkLabel(top_, wxID_ANY, wxRect(size.x - 190, 14, 90, 20), "Select All", link,
+                              true, "lblSelectAll");
+  select_none_ = new LinkLabel(top_, wxID_ANY, wxRect(size.x - 96, 14, 90, 20), "Deselect All",
+                               link, true, "lblSelectNone");
   select_all_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { list_.SelectAll(); });
   select_none_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { list_.DeselectAll(); });
 
@@ -68,14 +70,14 @@ ResultListView::ResultListView(wxWindow* parent, ResultListPresenter& list)
   installed_ = bottom_->AddText(
       wxRect(12, 12, text_width, 20),
       ReadString("Engine", "HintInstalled", "This driver was successfully installed"), body);
-  download_ = new PictureButton(bottom_, wxID_ANY, "FixNow", wxPoint(size.x - 2 - 200, 20),
-                                ReadString("Panel2", "DownloadSelected", "Download selected"),
-                                "btnFixAll");
+  download_ =
+      new PictureButton(bottom_, wxID_ANY, "FixNow", wxPoint(size.x - 2 - 200, 20),
+                        ReadString("Panel2", "DownloadSelected", "Download selected"), "btnFixAll");
   download_->SetCaptionStyle(12, false, skin::kWhite);
   download_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { list_.DownloadSelectedClick(); });
-  cancel_all_ = new PictureButton(bottom_, wxID_ANY, "ButtonCancel152x29",
-                                  wxPoint(size.x - 7 - 152, 24),
-                                  ReadString("Buttons", "Cancel", "Cancel"), "btnCancelAll");
+  cancel_all_ =
+      new PictureButton(bottom_, wxID_ANY, "ButtonCancel152x29", wxPoint(size.x - 7 - 152, 24),
+                        ReadString("Buttons", "Cancel", "Cancel"), "btnCancelAll");
   cancel_all_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { list_.CancelAllClick(true); });
 
   list_.on_rows_rebuilt = [this] {
@@ -117,8 +119,8 @@ void ResultListView::Sync() {
                                 ": " + d.latest_version);
   bottom_->ShowText(device_name_, panel == ResultInfoPanel::kDetails);
   bottom_->ShowText(current_, panel == ResultInfoPanel::kDetails);
-  bottom_->ShowText(latest_, panel == ResultInfoPanel::kDetails ||
-                                 panel == ResultInfoPanel::kInstalled);
+  bottom_->ShowText(latest_,
+                    panel == ResultInfoPanel::kDetails || panel == ResultInfoPanel::kInstalled);
   bottom_->ShowText(pending_, panel == ResultInfoPanel::kPending);
   bottom_->ShowText(installed_, panel == ResultInfoPanel::kInstalled);
   top_->Refresh(false);

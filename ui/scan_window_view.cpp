@@ -26,8 +26,8 @@ TextStyle LineStyle(int points, bool bold = false) {
 }
 
 wxWindow* MakeBar(wxWindow* parent, const wxString& name) {
-  auto* bar = new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(0, kBarHeight),
-                           wxBORDER_NONE, name);
+  auto* bar =
+      new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(0, kBarHeight), wxBORDER_NONE, name);
   bar->SetBackgroundColour(kBarColour);
   bar->Hide();
   return bar;
@@ -93,16 +93,15 @@ TfrmMain::TfrmMain(wxWindow* parent,
     update_page->AddText(wxRect(560, y, 145, 18), value, value_style);
   }
   int kinds_y = 250;
-  for (const char* kind : {"Display", "Sound", "Network", "Chipset", "Storage", "USB", "Printer",
-                           "Input devices"}) {
+  for (const char* kind :
+       {"Display", "Sound", "Network", "Chipset", "Storage", "USB", "Printer", "Input devices"}) {
     kinds_y += 22;
     update_page->AddText(wxRect(150, kinds_y, 250, 18), kind, info);
   }
 
-  scan_list_ = new wxListCtrl(scanning_.panel, wxID_ANY, wxPoint(100, 200),
-                              wxSize(size.x - 200, size.y - 200 - 60),
-                              wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SIMPLE, wxDefaultValidator,
-                              "Panel2AInfoList");
+  scan_list_ = new wxListCtrl(
+      scanning_.panel, wxID_ANY, wxPoint(100, 200), wxSize(size.x - 200, size.y - 200 - 60),
+      wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SIMPLE, wxDefaultValidator, "Panel2AInfoList");
   scan_list_->AppendColumn(Wx(ReadString("Panel2", "Driver", "Driver")), wxLIST_FORMAT_LEFT,
                            size.x - 230);
 
@@ -112,17 +111,15 @@ TfrmMain::TfrmMain(wxWindow* parent,
 
   MakeMessagePage(ScanPage::kSuccess, "tsSuccess", "icon_install_success", &success_text_,
                   &success_button_, "ButtonOkay99x29", ReadString("Buttons", "OK", "OK"));
-  MakeMessagePage(ScanPage::kFailedInstall, "tsFailedInstall", "icon_install_fail",
-                  &failure_text_, &failure_button_, "ButtonCancel99x29",
-                  ReadString("Buttons", "Close", "Close"));
+  MakeMessagePage(ScanPage::kFailedInstall, "tsFailedInstall", "icon_install_fail", &failure_text_,
+                  &failure_button_, "ButtonCancel99x29", ReadString("Buttons", "Close", "Close"));
   success_button_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { presenter_->SuccessOkClick(); });
   failure_button_->Bind(wxEVT_BUTTON,
                         [this](wxCommandEvent&) { presenter_->FailedInstallCloseClick(); });
   static_cast<SkinPanel*>(Page(ScanPage::kFailedInstall))
       ->SetText(failure_text_, presenter_->failure_text());
 
-  auto* history_page =
-      new wxPanel(this, wxID_ANY, wxPoint(0, 0), size, wxBORDER_NONE, "tsHistory");
+  auto* history_page = new wxPanel(this, wxID_ANY, wxPoint(0, 0), size, wxBORDER_NONE, "tsHistory");
   pages_[static_cast<size_t>(ScanPage::kHistory)] = history_page;
   history_view_ = new HistoryView(history_page, *history_);
 
@@ -176,10 +173,9 @@ TfrmMain::ProgressView TfrmMain::MakeProgressPage(ScanPage page, const wxString&
   TextStyle link = LineStyle(12);
   link.colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HOTLIGHT);
   link.underline = true;
-  view.cancel = new LinkLabel(view.panel, wxID_ANY,
-                              wxRect((size.x - 120) / 2, size.y - 45, 120, 24),
-                              ReadString("Buttons", "Cancel", "Cancel"), link, true,
-                              name + "Cancel");
+  view.cancel =
+      new LinkLabel(view.panel, wxID_ANY, wxRect((size.x - 120) / 2, size.y - 45, 120, 24),
+                    ReadString("Buttons", "Cancel", "Cancel"), link, true, name + "Cancel");
   view.cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { presenter_->CancelClick(); });
   return view;
 }
