@@ -164,9 +164,14 @@ void ResultItemView::PlaceControls() {
 
 void ResultItemView::OnPaint(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);
+  DrawInto(dc);
+}
+
+void ResultItemView::DrawInto(wxDC& dc) {
   const wxSize size = GetClientSize();
-  dc.SetBackground(wxBrush(RowColour()));
-  dc.Clear();
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(RowColour()));
+  dc.DrawRectangle(wxPoint(0, 0), size);
   dc.DrawBitmap(Artwork::BitmapFor(IconName(row_.package()), dc), 7, 7, true);
   if (row_.disconnected_visible())
     dc.DrawBitmap(Artwork::BitmapFor("icon_disconnected", dc), 5, 3, true);

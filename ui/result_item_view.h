@@ -17,7 +17,7 @@
 
 namespace tav {
 
-class ResultItemView : public wxWindow {
+class ResultItemView : public wxWindow, public SelfDrawn {
  public:
   ResultItemView(wxWindow* parent, ResultItem& row, int width);
   ~ResultItemView() override;
@@ -37,6 +37,8 @@ class ResultItemView : public wxWindow {
 
   // A click as the user makes it (tests).
   void ClickAt(const wxPoint& point);
+  // The row as its paint draws it.
+  void DrawInto(wxDC& dc) override;
 
  private:
   void OnPaint(wxPaintEvent& event);

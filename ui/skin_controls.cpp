@@ -355,6 +355,16 @@ void DrawReportList(wxListCtrl* list, wxDC& dc) {
 
 }  // namespace
 
+namespace {
+
+void FillBackground(wxWindow* window, wxDC& dc) {
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(window->GetBackgroundColour()));
+  dc.DrawRectangle(wxPoint(0, 0), window->GetSize());
+}
+
+}  // namespace
+
 void RenderWindow(wxWindow* window, wxDC& dc) {
   if (!window->IsShown())
     return;
@@ -365,6 +375,10 @@ void RenderWindow(wxWindow* window, wxDC& dc) {
     control->Draw(dc);
   else if (auto* list = dynamic_cast<wxListCtrl*>(window))
     DrawReportList(list, dc);
+  else if (auto* drawn = dynamic_cast<SelfDrawn*>(window))
+    drawn->DrawInto(dc);
+  else if (!window->IsTopLevel())
+    FillBackground(window, dc);
   for (wxWindow* child : window->GetChildren()) {
     if (child->IsTopLevel())
       continue;

@@ -21,6 +21,7 @@
 #include "core/main_thread.h"
 #include "core/settings.h"
 #include "core/settings_access.h"
+#include "tools/screenshots/driver_pages.h"
 #include "ui/main_window_view.h"
 #include "ui/message_dialogs_view.h"
 #include "ui/wx_main_thread_pump.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
   CaptureDialog(new tav::RestoreWarningDialog(window, "10", "6"), "dialog-restore-warning");
   CaptureDialog(new tav::DetailsDialog(window, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"),
                 "dialog-details");
+  tav::CaptureDriverPages(window, Capture);
   window->Destroy();
   wxTheApp->ProcessPendingEvents();
   tav::MainThread::SetPump(nullptr);
