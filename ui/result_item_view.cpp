@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 
 #include <cstdio>
+#include <map>
 
 #include "backup/device_class_icons.h"
 #include "core/language_text.h"
@@ -27,6 +28,17 @@ constexpr int kCaptionLeft = 7 + 32 + 7;
 constexpr int kButtonHeight = 29;
 
 int device_line_height = 0;
+
+// The row's fonts, made once: a new font per paint costs more than the
+// drawing.
+const wxFont& RowFont(int points, bool bold = false, bool underline = false) {
+  static std::map<int, wxFont> fonts;
+  const int key = points * 4 + (bold ? 2 : 0) + (underline ? 1 : 0);
+  auto it = fonts.find(key);
+  if (it == fonts.end())
+    it = fonts.emplace(key, UiFont(points, bold, underline)).first;
+  return it->second;
+}
 
 std::string ClassIcon(const std::string& class_name, bool small) {
   char name[40];
@@ -67,7 +79,7 @@ ResultItemView::~ResultItemView() {
 int ResultItemView::DeviceLineHeight(wxWindow* window) {
   if (device_line_height == 0) {
     wxClientDC dc(window);
-    dc.SetFont(UiFont(9));
+    dc.SetFont(RowFont(9));
     device_line_height = dc.GetCharHeight() + 4;
   }
   return device_line_height;
@@ -164,10 +176,14 @@ void ResultItemView::PlaceControls() {
 
 void ResultItemView::OnPaint(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);
-  DrawInto(dc);
+  Draw(dc, GetUpdateRegion().GetBox());
 }
 
 void ResultItemView::DrawInto(wxDC& dc) {
+  Draw(dc, wxRect(GetClientSize()));
+}
+
+void ResultItemView::Draw(wxDC& dc, const wxRect& area) {
   const wxSize size = GetClientSize();
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(RowColour()));
@@ -175,12 +191,11 @@ void ResultItemView::DrawInto(wxDC& dc) {
   dc.DrawBitmap(Artwork::BitmapFor(IconName(row_.package()), dc), 7, 7, true);
   if (row_.disconnected_visible())
     dc.DrawBitmap(Artwork::BitmapFor("icon_disconnected", dc), 5, 3, true);
-  dc.SetFont(UiFont(9, true));
+  dc.SetFont(RowFont(9, true));
   dc.SetTextForeground(skin::kBodyText);
   const int caption_width = std::min(540, size.x - kCaptionLeft - 200);
-  dc.DrawText(wxControl::Ellipsize(Wx(row_.caption()), dc, wxELLIPSIZE_END, caption_width),
-              kCaptionLeft, 4);
-  dc.SetFont(UiFont(8, false, row_.expandable()));
+  dc.DrawText(CaptionFor(dc, caption_width), kCaptionLeft, 4);
+  dc.SetFont(RowFont(8, false, row_.expandable()));
   if (row_.expandable()) {
     dc.SetTextForeground(row_.expanded() ? skin::kSecondary : kBlue);
     dc.DrawText(Wx(row_.expanded() ? row_.collapse_text() : row_.expand_text()),
@@ -199,7 +214,7 @@ void ResultItemView::DrawInto(wxDC& dc) {
   const std::string status = row_.status_text();
   if (!status.empty()) {
     const bool pending = row_.pending_visible();
-    dc.SetFont(UiFont(pending ? 14 : 10, pending));
+    dc.SetFont(RowFont(pending ? 14 : 10, pending));
     dc.SetTextForeground(pending                    ? kPendingRed
                          : row_.installed_visible() ? kInstalledGreen
                          : row_.reboot_visible()    ? kBlue
@@ -208,7 +223,7 @@ void ResultItemView::DrawInto(wxDC& dc) {
                  wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
   }
   if (row_.disconnected_visible()) {
-    dc.SetFont(UiFont(10));
+    dc.SetFont(RowFont(10));
     dc.SetTextForeground(row_.grey() ? wxColour(0xDB, 0xD9, 0xD6) : wxColour(0xDD, 0xDD, 0xDD));
     const int end = (row_.checked_visible() || row_.unchecked_visible() ? CheckRect().x : right) -
                     RightMargin();
@@ -219,29 +234,56 @@ void ResultItemView::DrawInto(wxDC& dc) {
   if (row_.expanded()) {
     const int line = DeviceLineHeight(this);
     int y = ResultItem::kCollapsedHeight;
-    dc.SetFont(UiFont(9));
-    const auto lines = row_.device_lines();
-    for (size_t i = 0; i < lines.size(); ++i, y += line) {
+    dc.SetFont(RowFont(9));
+    const auto& devices = row_.package().Devices;
+    // Only the lines in the area: a long device list scrolls by parts.
+    const size_t first = static_cast<size_t>(std::max(0, (area.y - y) / line));
+    const size_t end = std::min(
+        devices.size(), static_cast<size_t>(std::max(0, (area.GetBottom() - y) / line + 1)));
+    y += static_cast<int>(first) * line;
+    for (size_t i = first; i < end; ++i, y += line) {
       if (static_cast<int>(i) == row_.selected_device()) {
         dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.DrawRectangle(kCaptionLeft - 2, y, size.x - kCaptionLeft - 10, line);
       }
-      const TDeviceEntry& device = *row_.package().Devices[i];
-      const wxString cls = Wx(device.Class);
-      const int cls_width = cls.empty() ? 0 : dc.GetTextExtent(cls).x;
-      dc.DrawBitmap(Artwork::BitmapFor(ClassIcon(device.ClassName, true), dc), kCaptionLeft,
+      int class_width = 0;
+      const wxString& text = DeviceLineFor(dc, i, size.x, &class_width);
+      dc.DrawBitmap(Artwork::BitmapFor(ClassIcon(devices[i]->ClassName, true), dc), kCaptionLeft,
                     y + (line - 16) / 2, true);
       dc.SetTextForeground(skin::kBodyText);
-      dc.DrawText(wxControl::Ellipsize(Wx(lines[i]), dc, wxELLIPSIZE_END,
-                                       size.x - kCaptionLeft - cls_width - 7 - 5 - 20),
-                  kCaptionLeft + 18, y + 2);
-      if (!cls.empty()) {
+      dc.DrawText(text, kCaptionLeft + 18, y + 2);
+      if (class_width > 0) {
         dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
-        dc.DrawText(cls, size.x - 5 - cls_width - 10, y + 2);
+        dc.DrawText(Wx(devices[i]->Class), size.x - 5 - class_width - 10, y + 2);
       }
     }
   }
+}
+
+const wxString& ResultItemView::CaptionFor(wxDC& dc, int width) {
+  if (width != caption_width_) {
+    caption_width_ = width;
+    caption_ = wxControl::Ellipsize(Wx(row_.caption()), dc, wxELLIPSIZE_END, width);
+  }
+  return caption_;
+}
+
+const wxString& ResultItemView::DeviceLineFor(wxDC& dc, size_t index, int width, int* class_width) {
+  const auto& devices = row_.package().Devices;
+  if (device_lines_.size() != devices.size())
+    device_lines_.assign(devices.size(), DeviceLine());
+  DeviceLine& line = device_lines_[index];
+  if (line.width != width) {
+    const TDeviceEntry& device = *devices[index];
+    line.width = width;
+    line.class_width = device.Class.empty() ? 0 : dc.GetTextExtent(Wx(device.Class)).x;
+    const std::string text = device.DeviceName + (device.IsUnfiltered ? " (UNFILTERED)" : "");
+    line.text = wxControl::Ellipsize(Wx(text), dc, wxELLIPSIZE_END,
+                                     width - kCaptionLeft - line.class_width - 7 - 5 - 20);
+  }
+  *class_width = line.class_width;
+  return line.text;
 }
 
 void ResultItemView::ClickAt(const wxPoint& point) {

@@ -37,8 +37,10 @@ class ResultItemView : public wxWindow, public SelfDrawn {
 
   // A click as the user makes it (tests).
   void ClickAt(const wxPoint& point);
-  // The row as its paint draws it.
+  // The row as its paint draws it: whole, or the part in area (row
+  // coordinates) that a paint event asks for.
   void DrawInto(wxDC& dc) override;
+  void Draw(wxDC& dc, const wxRect& area);
 
  private:
   void OnPaint(wxPaintEvent& event);
@@ -48,7 +50,20 @@ class ResultItemView : public wxWindow, public SelfDrawn {
   int RightMargin() const;
   wxColour RowColour() const;
 
+  // Texts cut to their width, kept until the width changes: measuring text
+  // is the dearest part of a repaint.
+  const wxString& CaptionFor(wxDC& dc, int width);
+  const wxString& DeviceLineFor(wxDC& dc, size_t index, int width, int* class_width);
+
   ResultItem& row_;
+  wxString caption_;
+  int caption_width_ = -1;
+  struct DeviceLine {
+    wxString text;
+    int width = -1;
+    int class_width = 0;
+  };
+  std::vector<DeviceLine> device_lines_;
   PictureButton* install_ = nullptr;
   PictureButton* cancel_ = nullptr;
   TImageProgressBar* progress_ = nullptr;
