@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "core/folders.h"
@@ -19,6 +20,7 @@
 #include "drivers/process_driver_lists.h"
 #include "install/install_driver.h"
 #include "matching/driver_database.h"
+#include "net/database_updater.h"
 #include "platform/file_system.h"
 #include "tests/drivers/download_fixture.h"
 #include "tests/matching/test_database.h"
@@ -431,6 +433,91 @@ TEST_F(ScanFlowTest, ResultFilesCutInHalfStillShowAList) {
   EXPECT_GE(list_->rows().size(), 1u);
   for (const auto& row : list_->rows())
     EXPECT_FALSE(row->caption().empty()) << row->package().Key;
+}
+
+TEST_F(ScanFlowTest, CancelDuringTheDatabaseUpdateReturnsToTheStatusPage) {
+  ASSERT_TRUE(platform::DeleteFile(DefaultDatabasePath()));
+  content_.AddDatabase("64", "7", "2015-10-01");
+  Faults({{{"path", "/databases/64/7/Drivers.7z"}, {"delay_ms", 200}}});
+  dialogs_.Answer("Are you sure you wish to stop this scan?", true);
+  bool asked = false;
+  window_->on_changed = [&] {
+    pages_.push_back(window_->active_page());
+    if (!asked && window_->active_page() == ScanPage::kUpdate && window_->update().bar_visible) {
+      asked = true;
+      window_->CancelClick();
+    }
+  };
+  list_->InitAndScanResultFrame(0);
+  MainThread::RunLoop([&] { return status_pages_ > 0; });
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(dialogs_.TakeInformations().empty()) << "a cancel is no error";
+  EXPECT_FALSE(list_->scanning());
+  EXPECT_GE(unblocks_, 1);
+  WaitForUpdateThread(30000);
+}
+
+TEST_F(ScanFlowTest, ACancelledRowDownloadAsksAndGoesBackToItsSelection) {
+  Faults({{{"path", "/downloads/300_intel_hd.zip"},
+           {"method", "GET"},
+           {"delay_ms", 200},
+           {"delay_after", 1000}}});
+  Scan();
+  list_->DeselectAll();
+  ResultItem& row = Row("intel_hd.zip");
+  row.SetSelected(true);
+  dialogs_.Answer("You have selected 1 driver", true)
+      .Answer("Are you sure you want to cancel updating your drivers?", false)
+      .Answer("Are you sure you want to cancel updating your drivers?", true);
+  bool cancelled = false;
+  row.on_changed = [&] {
+    if (cancelled || row.progress_position() == 0 || row.state() != RowState::kDownloading)
+      return;
+    cancelled = true;
+    row.CancelClick(true);
+    EXPECT_EQ(row.state(), RowState::kDownloading) << "No leaves the download running";
+    row.CancelClick(true);
+  };
+  list_->DownloadSelectedClick();
+  WaitForRows();
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(row.state(), RowState::kNotDownloaded);
+  EXPECT_TRUE(row.checked_visible());
+  EXPECT_EQ(row.progress_caption(), "Queued");
+  EXPECT_EQ(list_->session(), DownloadSession::kCancelled);
+  EXPECT_TRUE(list_->download_visible());
+  EXPECT_GE(unblocks_, 1);
+}
+
+TEST_F(ScanFlowTest, ADownloadFolderThatCannotBeWrittenFailsClearlyAndNothingIsLost) {
+  Scan();
+  // The download folder turns into a file: nothing can be written there.
+  const std::filesystem::path folder =
+      std::filesystem::path(pc_->Host(GetFolders().download)).parent_path();
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder.parent_path());
+  std::ofstream(folder) << "not a folder";
+  ASSERT_TRUE(std::filesystem::is_regular_file(folder)) << folder;
+  dialogs_.Answer("You have selected 3 drivers", true);
+  list_->DownloadSelectedClick();
+  WaitForRows();
+  EXPECT_THAT(dialogs_.TakeInformations(),
+              ::testing::ElementsAre(
+                  "Unable to download drivers.  Please check your Internet connection and try "
+                  "again."));
+  for (const auto& row : list_->rows()) {
+    EXPECT_EQ(row->state(), RowState::kNotDownloaded) << row->package().Key;
+    EXPECT_TRUE(row->selected()) << row->package().Key;
+  }
+  EXPECT_TRUE(list_->download_visible()) << "the window can try again";
+  // The folder back: the same rows download.
+  std::filesystem::remove(folder);
+  std::filesystem::create_directories(folder);
+  dialogs_.Answer("You have selected 3 drivers", true);
+  list_->DownloadSelectedClick();
+  WaitForRows();
+  for (const auto& row : list_->rows())
+    EXPECT_EQ(row->state(), RowState::kDownloaded) << row->package().Key;
 }
 
 class HistoryTest : public ScanFlowTest {};
