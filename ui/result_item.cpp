@@ -121,8 +121,6 @@ void ResultItem::UpdateState(int requested) {
   }
   state_ = next;
   if (!history_)
-    SetSelected(selected_);
-  if (!history_)
     install_visible_ = state_ == RowState::kDownloaded && install_enabled_;
   const bool downloading_shown = state_ == RowState::kDownloading && !history_;
   if (downloading_shown && !progress_visible_) {
