@@ -68,6 +68,12 @@ ResultItemView::ResultItemView(wxWindow* parent, ResultItem& row, int width)
   Bind(wxEVT_PAINT, &ResultItemView::OnPaint, this);
   Bind(wxEVT_LEFT_DOWN, &ResultItemView::OnMouse, this);
   Bind(wxEVT_MOUSEWHEEL, &ResultItemView::OnWheel, this);
+  // The list's scroll bar comes and goes: the buttons keep to the right edge.
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    PlaceControls();
+    Refresh(false);
+  });
   row_.on_changed = [this] { Sync(); };
   Sync();
 }

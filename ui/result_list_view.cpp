@@ -48,7 +48,7 @@ ResultListView::ResultListView(wxWindow* parent, ResultListPresenter& list)
   TextStyle body;
   body.points = 10;
   body.ellipsize = true;
-  const int text_width = size.x - 12 - 210 - 160;
+  const int text_width = size.x - 12 - 215;
   total_found_ = bottom_->AddText(wxRect(12, 12, text_width, 20), "", body);
   TextStyle secondary = body;
   secondary.points = 9;
