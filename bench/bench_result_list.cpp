@@ -285,18 +285,18 @@ int Measure() {
       repaint_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   const double worst = *std::max_element(repaint_ms.begin(), repaint_ms.end());
-  const auto over = std::count_if(repaint_ms.begin(), repaint_ms.end(),
-                                  [](double ms) { return ms >= 16.0; });
+  const auto over =
+      std::count_if(repaint_ms.begin(), repaint_ms.end(), [](double ms) { return ms >= 16.0; });
   std::printf("scrolling %d px in %zu steps of %d px (row 2 expanded, %d device lines):\n", total,
               repaint_ms.size(), step, kDevices);
-  std::printf("  repaint median %.2f ms, 90th percentile %.2f ms, worst %.2f ms\n",
-              Median(repaint_ms),
-              [&] {
-                auto sorted = repaint_ms;
-                std::sort(sorted.begin(), sorted.end());
-                return sorted[sorted.size() * 9 / 10];
-              }(),
-              worst);
+  std::printf(
+      "  repaint median %.2f ms, 90th percentile %.2f ms, worst %.2f ms\n", Median(repaint_ms),
+      [&] {
+        auto sorted = repaint_ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() * 9 / 10];
+      }(),
+      worst);
   std::printf("  repaints at or above 16 ms: %ld of %zu (goal: none)\n", static_cast<long>(over),
               repaint_ms.size());
   Close(loop, frame);

@@ -43,29 +43,53 @@ const char* kSystem = "{4D36E97D-E325-11CE-BFC1-08002BE10318}";
 
 const std::vector<SamplePackage>& Samples() {
   static const std::vector<SamplePackage> samples = {
-      {"300_intel_hd.zip", "None", false,
+      {"300_intel_hd.zip",
+       "None",
+       false,
        {{"Intel(R) HD Graphics 4000", "Display", "Display adapters", kDisplay}}},
-      {"500_realtek_audio.zip", "None", false,
+      {"500_realtek_audio.zip",
+       "None",
+       false,
        {{"Realtek High Definition Audio", "MEDIA", "Sound, video and game controllers", kMedia}}},
-      {"510_intel_usb.zip", "None", false,
-       {{"Intel(R) 7 Series USB Enhanced Host Controller #1", "USB", "Universal Serial Bus "
-                                                                     "controllers", kUsb},
-        {"Intel(R) 7 Series USB Enhanced Host Controller #2", "USB", "Universal Serial Bus "
-                                                                     "controllers", kUsb},
-        {"Intel(R) USB 3.0 eXtensible Host Controller", "USB", "Universal Serial Bus "
-                                                               "controllers", kUsb}}},
-      {"520_atheros_wlan.zip", "None", false,
+      {"510_intel_usb.zip",
+       "None",
+       false,
+       {{"Intel(R) 7 Series USB Enhanced Host Controller #1", "USB",
+         "Universal Serial Bus "
+         "controllers",
+         kUsb},
+        {"Intel(R) 7 Series USB Enhanced Host Controller #2", "USB",
+         "Universal Serial Bus "
+         "controllers",
+         kUsb},
+        {"Intel(R) USB 3.0 eXtensible Host Controller", "USB",
+         "Universal Serial Bus "
+         "controllers",
+         kUsb}}},
+      {"520_atheros_wlan.zip",
+       "None",
+       false,
        {{"Atheros AR9285 Wireless Network Adapter", "Net", "Network adapters", kNet, false}}},
-      {"530_intel_mei.zip", "Downloaded", true,
+      {"530_intel_mei.zip",
+       "Downloaded",
+       true,
        {{"Intel(R) Management Engine Interface", "System", "System devices", kSystem}}},
-      {"540_intel_chipset.zip", "Downloaded", true,
+      {"540_intel_chipset.zip",
+       "Downloaded",
+       true,
        {{"Intel(R) 7 Series LPC Controller", "System", "System devices", kSystem},
         {"Intel(R) 7 Series SMBus Controller", "System", "System devices", kSystem}}},
-      {"550_broadcom_lan.zip", "Downloaded", true,
+      {"550_broadcom_lan.zip",
+       "Downloaded",
+       true,
        {{"Broadcom NetLink Gigabit Ethernet", "Net", "Network adapters", kNet}}},
-      {"560_nvidia_audio.zip", "Downloaded", true,
+      {"560_nvidia_audio.zip",
+       "Downloaded",
+       true,
        {{"NVIDIA High Definition Audio", "MEDIA", "Sound, video and game controllers", kMedia}}},
-      {"570_synaptics.zip", "Downloaded", true,
+      {"570_synaptics.zip",
+       "Downloaded",
+       true,
        {{"Synaptics PS/2 Port TouchPad", "Mouse", "Mice and other pointing devices", kSystem}}},
   };
   return samples;
@@ -125,8 +149,8 @@ void CaptureDriverPages(wxWindow* owner, const CaptureFunction& capture) {
   if (!main)
     return;
   WriteSamples();
-  auto* frame = new wxFrame(owner, wxID_ANY, "Tavrolin", wxDefaultPosition, wxDefaultSize,
-                            wxBORDER_NONE);
+  auto* frame =
+      new wxFrame(owner, wxID_ANY, "Tavrolin", wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
   frame->SetClientSize(kPageSize);
   auto* window = new TfrmMain(frame, wxPoint(0, 0), kPageSize, main->dialogs(), ScanWindowHost(),
                               main->pc_info());
@@ -138,8 +162,7 @@ void CaptureDriverPages(wxWindow* owner, const CaptureFunction& capture) {
   pages.ShowScanningPage("Searching for driver updates", "Preparing", 0, 0, true, " ");
   for (int i = 1; i <= 6; ++i) {
     pages.ShowScanningPage("Searching for driver updates",
-                           Samples()[static_cast<size_t>(i)].devices[0].name, 40, i,
-                           true,
+                           Samples()[static_cast<size_t>(i)].devices[0].name, 40, i, true,
                            "Found " + std::to_string(i / 2) + " outdated drivers out of " +
                                std::to_string(i) + " devices");
   }
