@@ -285,8 +285,9 @@ case "${1:-}" in
     build default
     for b in build/bench/bench_*; do
       [ -x "$b" ] || continue
-      # The window's benchmark needs a display.
-      if [ "$(basename "$b")" = bench_window_start ] && [ -z "${DISPLAY:-}" ]; then
+      # The window's benchmarks need a display.
+      case "$(basename "$b")" in bench_window_start | bench_result_list) window=1 ;; *) window=0 ;; esac
+      if [ "$window" = 1 ] && [ -z "${DISPLAY:-}" ]; then
         xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$b"
       else
         "$b"

@@ -45,7 +45,7 @@ const wxPoint kButtonPlace(630, 462);
 
 }  // namespace
 
-DeviceDetails::DeviceDetails(WizardPage* page, const wxPoint& at) : page_(page) {
+DriverDetailsBlock::DriverDetailsBlock(WizardPage* page, const wxPoint& at) : page_(page) {
   const LanguageText* captions[] = {&kDevice, &kDriverDate, &kDriverVersion, &kProducer};
   int y = at.y;
   for (int i = 0; i < 4; ++i) {
@@ -60,7 +60,7 @@ DeviceDetails::DeviceDetails(WizardPage* page, const wxPoint& at) : page_(page) 
   }
 }
 
-void DeviceDetails::Show(const std::string& device,
+void DriverDetailsBlock::Show(const std::string& device,
                          const std::string& date,
                          const std::string& version,
                          const std::string& producer) {

@@ -24,9 +24,9 @@ namespace tav {
 
 // The details block of a device or driver: Device, Driver date, Driver
 // version, Producer.
-class DeviceDetails {
+class DriverDetailsBlock {
  public:
-  DeviceDetails(WizardPage* page, const wxPoint& at);
+  DriverDetailsBlock(WizardPage* page, const wxPoint& at);
   void Show(const std::string& device,
             const std::string& date,
             const std::string& version,
@@ -54,7 +54,7 @@ class BackupDevicesView : public WizardPage {
   CheckListView* list_;
   std::vector<RowPosition> positions_;  // per list row; group lines have item -1
   int found_ = -1;
-  DeviceDetails details_;
+  DriverDetailsBlock details_;
   LinkLabel* more_info_;
   LinkLabel* ask_google_;
 };

@@ -88,6 +88,8 @@ class MainWindowPresenter {
   // The window always agrees.
   void OnQueryEndSession();
   bool restart_during_install() const { return restart_during_install_; }
+  // An installation's reboot question was answered Yes.
+  void SetRestartDuringInstall() { restart_during_install_ = true; }
 
   // The title band's Help: the help file through the shell, or the message.
   void OpenHelp();

@@ -592,6 +592,8 @@ void TForm1a::ShowTab(MainTab tab) {
     FillStatus();
   if (tab == MainTab::kAbout)
     ShowAboutSubPage(AboutSubPage::kGeneral);
+  if (tab == MainTab::kHistory && pages_.show_history)
+    pages_.show_history(drivers_);
   ShowFront();
 }
 
@@ -706,16 +708,21 @@ void TForm1a::UnblockWindow() {
 }
 
 void TForm1a::StartScan() {
-  if (presenter_->blocked()) {
-    presenter_->StartScan();  // logs "Already blocked"
+  // The presenter refuses (and logs) a start while the window is blocked,
+  // and blocks it otherwise: it decides before the cover goes up.
+  if (!presenter_->StartScan())
     return;
-  }
   BlockWindow(false);
-  presenter_->StartScan();
   drivers_->Show();
   drivers_->Raise();
-  // The scan and update window plugs in here; until then the scan ends at
-  // once and the status page comes back.
+  if (pages_.start_scan) {
+    ShowFront();
+    drivers_->Raise();
+    pages_.start_scan(drivers_);
+    return;
+  }
+  // Without a scan window the scan ends at once and the status page comes
+  // back.
   CallAfter([this] {
     UnblockWindow();
     ShowStatusPage();

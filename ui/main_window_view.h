@@ -42,6 +42,10 @@ struct MainWindowPages {
   // The backup and restore runs' fixed waits; none: the window is served
   // while they last.
   std::function<void(uint32_t milliseconds)> backup_pause;
+  // Start Scan and the Download history tab on the drivers page, when the
+  // page plugged in takes them.
+  std::function<void(wxWindow* drivers)> start_scan;
+  std::function<void(wxWindow* drivers)> show_history;
 };
 // Placeholder pages where nothing else is plugged in.
 MainWindowPages DefaultMainWindowPages();

@@ -5,9 +5,11 @@
 
 #include <memory>
 
+#include "backup/reboot_now.h"
 #include "ui/feedback_form.h"
 #include "ui/feedback_mail.h"
 #include "ui/feedback_view.h"
+#include "ui/scan_window_view.h"
 #include "ui/settings_page_host.h"
 #include "ui/settings_view.h"
 
@@ -52,6 +54,32 @@ void ShowFeedbackForm(wxWindow* owner) {
   dialog.ShowModal();
 }
 
+// The scan argument of Start Scan: the scan takes at least this many
+// seconds, so its page can be followed.
+constexpr int kStartScanArgument = 10;
+
+// The scan and update window in PanelDrivers, with the main window's grey
+// state (the drivers page stays in front of it), status page and reboot.
+wxWindow* MakeDriversPage(wxWindow* parent) {
+  TForm1a* window = MainWindowOf(parent);
+  if (!window)
+    return nullptr;
+  ScanWindowHost host;
+  host.block_window = [window] {
+    window->BlockWindow(false);
+    if (wxWindow* drivers = window->Control("PanelDrivers"))
+      drivers->Raise();
+  };
+  host.unblock_window = [window] { window->UnblockWindow(); };
+  host.show_status_page = [window] { window->ShowStatusPage(); };
+  host.start_scan = [window] { window->StartScan(); };
+  host.restart_during_install = [window] { return window->presenter().restart_during_install(); };
+  host.set_restart_during_install = [window] { window->presenter().SetRestartDuringInstall(); };
+  host.restart_windows = [] { RebootNow(); };
+  return new TfrmMain(parent, kPagePlace, kPageSize, window->dialogs(), std::move(host),
+                      window->pc_info());
+}
+
 }  // namespace
 
 MainWindowPages ProgramMainWindowPages() {
@@ -63,6 +91,15 @@ MainWindowPages ProgramMainWindowPages() {
     return new SettingsPageFrame(parent, *window);
   };
   pages.feedback = ShowFeedbackForm;
+  pages.drivers = MakeDriversPage;
+  pages.start_scan = [](wxWindow* drivers) {
+    if (auto* frame = dynamic_cast<TfrmMain*>(drivers))
+      frame->OpenScanWindow(kStartScanArgument);
+  };
+  pages.show_history = [](wxWindow* drivers) {
+    if (auto* frame = dynamic_cast<TfrmMain*>(drivers))
+      frame->OpenHistoryWindow();
+  };
   return pages;
 }
 

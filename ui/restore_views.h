@@ -41,7 +41,7 @@ class RestoreDriversView : public WizardPage {
 
   RestoreDriversPage& model_;
   CheckListView* list_;
-  DeviceDetails details_;
+  DriverDetailsBlock details_;
   LinkLabel* check_;
   LinkLabel* uncheck_;
   PictureButton* restore_;

@@ -378,6 +378,16 @@ void DrawReportList(wxListCtrl* list, wxDC& dc) {
 
 }  // namespace
 
+namespace {
+
+void FillBackground(wxWindow* window, wxDC& dc) {
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(window->GetBackgroundColour()));
+  dc.DrawRectangle(wxPoint(0, 0), window->GetSize());
+}
+
+}  // namespace
+
 void RenderWindow(wxWindow* window, wxDC& dc) {
   if (!window->IsShown())
     return;
@@ -392,6 +402,10 @@ void RenderWindow(wxWindow* window, wxDC& dc) {
     rows->Draw(dc);
   else if (auto* bar = dynamic_cast<TImageProgressBar*>(window))
     bar->Draw(dc);
+  else if (auto* drawn = dynamic_cast<SelfDrawn*>(window))
+    drawn->DrawInto(dc);
+  else if (!window->IsTopLevel())
+    FillBackground(window, dc);
   for (wxWindow* child : window->GetChildren()) {
     if (child->IsTopLevel())
       continue;

@@ -167,8 +167,16 @@ class LinkLabel : public SkinControl {
   bool clickable_ = false;
 };
 
+// A window that paints itself in one pass and draws the same into any dc
+// (the screenshots).
+class SelfDrawn {
+ public:
+  virtual ~SelfDrawn() = default;
+  virtual void DrawInto(wxDC& dc) = 0;
+};
+
 // Draws window and its children as they look on screen into dc, at dc's
-// scaling (the screenshots).
+// scaling (the screenshots). Other windows show their background colour.
 void RenderWindow(wxWindow* window, wxDC& dc);
 
 // The SkinPanel a window lies on, or nullptr.

@@ -109,8 +109,7 @@ TEST_F(CompanionOfferClickTest, DownloadInstallAndStartTheProduct) {
   ASSERT_EQ(offer.state(), CompanionState::kInstalled);
   EXPECT_EQ(Link()->text(), "Start program");
   PressEnterOn(Link());
-  EXPECT_TRUE(RunUntil(
-      [&] { return platform::FileExists(program + ".started"); }));
+  EXPECT_TRUE(RunUntil([&] { return platform::FileExists(program + ".started"); }));
 }
 
 TEST_F(CompanionOfferClickTest, AFailedDownloadLeavesNothingToInstall) {
@@ -122,8 +121,9 @@ TEST_F(CompanionOfferClickTest, AFailedDownloadLeavesNothingToInstall) {
   OpenWindow(DefaultMainWindowPages());
   ClickOn("Panel1CLink");
   CompanionOffer& offer = window_->offer();
-  ASSERT_TRUE(RunUntil([&] { return offer.state() == CompanionState::kNotInstalled &&
-                                    !window_->presenter().busy(); }));
+  ASSERT_TRUE(RunUntil([&] {
+    return offer.state() == CompanionState::kNotInstalled && !window_->presenter().busy();
+  }));
   EXPECT_EQ(Link()->text(), "Download now");
   const std::string installer = GetFolders().core_work + "Missing.exe";
   EXPECT_FALSE(platform::FileExists(installer));

@@ -25,6 +25,7 @@
 #include "core/main_thread.h"
 #include "core/settings.h"
 #include "core/settings_access.h"
+#include "tools/screenshots/driver_pages.h"
 #include "tools/screenshots/screen_grab.h"
 #include "ui/backup_pages_view.h"
 #include "ui/feedback_form.h"
@@ -277,6 +278,7 @@ int main(int argc, char** argv) {
                 "dialog-details");
   CaptureForms(window);
   CaptureBackupPages(window);
+  tav::CaptureDriverPages(window, Capture);
   window->Destroy();
   wxTheApp->ProcessPendingEvents();
   tav::MainThread::SetPump(nullptr);
