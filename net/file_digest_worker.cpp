@@ -25,11 +25,11 @@ struct FileDigestWorker::Shared {
   std::mutex mutex;
   std::condition_variable changed;
   std::string path;
-  int64_t ready = 0;        // the writer: [0, ready) may be hashed
-  int64_t hashed = 0;       // the worker: [0, hashed) is in the hash
-  bool finishing = false;   // the writer waits for the digest of [0, ready)
-  bool abandoned = false;   // the writer wants no digest
-  bool ended = false;       // the worker is done, with digest or failed
+  int64_t ready = 0;       // the writer: [0, ready) may be hashed
+  int64_t hashed = 0;      // the worker: [0, hashed) is in the hash
+  bool finishing = false;  // the writer waits for the digest of [0, ready)
+  bool abandoned = false;  // the writer wants no digest
+  bool ended = false;      // the worker is done, with digest or failed
   bool failed = false;
   Md5Digest digest{};
 };
@@ -87,10 +87,10 @@ bool HashUpTo(platform::File& file,
 void HashFile(Shared& shared, const StopToken& stop) {
   platform::File file;
   platform::Md5Hash hash;
-  bool failed = !hash.IsValid() ||
-                !file.Open(shared.path, platform::File::kRead,
-                           platform::File::kShareRead | platform::File::kShareWrite,
-                           platform::File::kOpenExisting);
+  bool failed =
+      !hash.IsValid() || !file.Open(shared.path, platform::File::kRead,
+                                    platform::File::kShareRead | platform::File::kShareWrite,
+                                    platform::File::kOpenExisting);
   std::vector<char> buffer(failed ? 0 : kReadBytes);
   int64_t hashed = 0;
   while (!failed) {
@@ -120,9 +120,8 @@ bool FileDigestWorker::Start(std::string_view path) {
   Stop();
   shared_ = std::make_shared<Shared>();
   shared_->path = path;
-  worker_ = StartWorker("TDigestThread", [shared = shared_](const StopToken& stop) {
-    HashFile(*shared, stop);
-  });
+  worker_ = StartWorker("TDigestThread",
+                        [shared = shared_](const StopToken& stop) { HashFile(*shared, stop); });
   if (!worker_)
     shared_.reset();
   return worker_ ? true : false;
