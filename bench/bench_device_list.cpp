@@ -1,8 +1,10 @@
 // The device list of a 500-device virtual PC: GenerateDevicesList end to end,
 // next to the bare platform reads it is made of (enumerating the devices and
-// reading their registry properties), measured in the same run.
+// reading their registry properties), measured in the same run: the two in
+// turns, the medians compared.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -70,18 +72,23 @@ int main() {
   tav::bench::BenchMachine machine(Profile());
   if (!machine.ok())
     return 1;
-  constexpr int kRuns = 5;
-  double list = 0, bare = 0;
-  for (int run = 0; run < kRuns; ++run) {
+  // One of each first: the statements are prepared and the caches filled.
+  tav::GenerateDevicesList("Devices.ini");
+  BareReads();
+  constexpr int kRounds = 9;
+  std::vector<double> lists, bares;
+  for (int round = 0; round < kRounds; ++round) {
+    bares.push_back(BareReads());
     const double start = tav::bench::Seconds();
     tav::GenerateDevicesList("Devices.ini");
-    list += tav::bench::Seconds() - start;
-    bare += BareReads();
+    lists.push_back(tav::bench::Seconds() - start);
   }
   tav::XLog::Stop();
-  std::printf("GenerateDevicesList, %d devices: %.1f ms per list (%.0f devices/s)\n", kDevices,
-              list / kRuns * 1000, kDevices / (list / kRuns));
-  std::printf("bare platform reads of the same devices: %.1f ms   ratio %.2f\n",
-              bare / kRuns * 1000, list / bare);
+  const double list = tav::bench::MedianOf(lists), bare = tav::bench::MedianOf(bares);
+  std::printf("GenerateDevicesList, %d devices: %.1f ms per list (%.0f devices/s), median of %d\n",
+              kDevices, list * 1000, kDevices / list, kRounds);
+  std::printf("bare platform reads of the same devices: %.1f ms, median of %d in turns\n",
+              bare * 1000, kRounds);
+  std::printf("ratio %.2f (goal: at most 1.50)\n", list / bare);
   return 0;
 }

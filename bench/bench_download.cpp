@@ -2,18 +2,22 @@
 // tavrolin-service on 127.0.0.1, with a progress callback, next to
 // `curl -s -o FILE` on the same file from the same service, in the same run.
 // Both write into the same temporary folder's file system; the service reads
-// the package from the page cache. Each side runs three times; the best run
-// counts. Goal: at least 0.8 of curl's throughput.
-#include <benchmark/benchmark.h>
+// the package from the page cache. The two run in turns, five rounds; the
+// medians compare. Goal: at least 0.9 of curl's throughput.
+//
+// The progress callback runs on the calling thread, here the main thread,
+// once per block the transfer hands over (about 16 KB on loopback: 16,400
+// calls for 256 MB). Each call costs a counter and a comparison; the time
+// goes to receiving the blocks and writing them to the file, as curl's does.
+// A worker that reports to the main thread hands over only the reports its
+// throttle lets through (net/progress_throttle.h): about a hundred.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/bench_machine.h"
@@ -32,58 +36,38 @@ constexpr uint64_t kPackageBytes = 256ull << 20;
 constexpr const char* kPackagePath = "/downloads/999_bench_package.zip";
 constexpr const char* kTarget = "C:\\Bench\\bench_package.zip";
 
-// The run's service and what it measured; main owns it.
-struct Results {
+// The run's service; main owns it.
+struct Run {
   std::string host;       // 127.0.0.1:PORT
   std::string curl_file;  // host path of curl's copy
-  double ours = 1e9;      // best seconds
-  double tool = 1e9;
-  int64_t progress_calls = 0;
-  bool complete = true;
 };
 
-void BM_LoadInternetFile(benchmark::State& state, Results* results) {
-  for (auto _ : state) {
-    platform::DeleteFile(kTarget);
-    int64_t calls = 0;
-    int32_t last = 0;
-    const TransferProgress progress = [&calls, &last](int32_t position, int32_t) {
-      ++calls;
-      last = position;
-      return true;
-    };
-    const double start = Seconds();
-    const bool ok = XInternet::LoadInternetFile(kServiceAgent, results->host, kPackagePath, 60000,
-                                                progress, false, kTarget);
-    const double seconds = Seconds() - start;
-    if (!ok || last != static_cast<int32_t>(kPackageBytes)) {
-      state.SkipWithError("LoadInternetFile failed");
-      break;
-    }
-    results->ours = std::min(results->ours, seconds);
-    results->progress_calls = calls;
-    state.SetIterationTime(seconds);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
+// One download's seconds, or a negative value when it failed; *calls
+// counts the progress calls.
+double LoadOnce(const Run& run, int64_t* calls) {
+  platform::DeleteFile(kTarget);
+  *calls = 0;
+  int32_t last = 0;
+  const TransferProgress progress = [calls, &last](int32_t position, int32_t) {
+    ++*calls;
+    last = position;
+    return true;
+  };
+  const double start = Seconds();
+  const bool ok = XInternet::LoadInternetFile(kServiceAgent, run.host, kPackagePath, 60000,
+                                              progress, false, kTarget);
+  const double seconds = Seconds() - start;
+  return ok && last == static_cast<int32_t>(kPackageBytes) ? seconds : -1;
 }
 
-void BM_CurlO(benchmark::State& state, Results* results) {
-  for (auto _ : state) {
-    fs::remove(results->curl_file);
-    const double start = Seconds();
-    const int rc = std::system(
-        ("curl -s -o '" + results->curl_file + "' 'http://" + results->host + kPackagePath + "'")
-            .c_str());
-    const double seconds = Seconds() - start;
-    std::error_code ec;
-    if (rc != 0 || fs::file_size(results->curl_file, ec) != kPackageBytes) {
-      state.SkipWithError("curl failed");
-      break;
-    }
-    results->tool = std::min(results->tool, seconds);
-    state.SetIterationTime(seconds);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
+double CurlOnce(const Run& run) {
+  fs::remove(run.curl_file);
+  const double start = Seconds();
+  const int rc = std::system(
+      ("curl -s -o '" + run.curl_file + "' 'http://" + run.host + kPackagePath + "'").c_str());
+  const double seconds = Seconds() - start;
+  std::error_code ec;
+  return rc == 0 && fs::file_size(run.curl_file, ec) == kPackageBytes ? seconds : -1;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -104,32 +88,17 @@ double MegabytesPerSecond(double seconds) {
   return kPackageBytes / 1048576.0 / seconds;
 }
 
-void PrintSummary(const BenchMachine& machine, const Results& results) {
-  if (results.ours >= 1e9 || results.tool >= 1e9)
-    return;
-  std::printf("LoadInternetFile %8.1f MB/s (%.3f s, %lld progress calls)\n",
-              MegabytesPerSecond(results.ours), results.ours,
-              static_cast<long long>(results.progress_calls));
-  std::printf("curl -o          %8.1f MB/s (%.3f s, process start included)\n",
-              MegabytesPerSecond(results.tool), results.tool);
-  std::printf("ratio            %8.3f of curl's throughput (goal >= 0.8)\n",
-              results.tool / results.ours);
-  std::printf("files            %s\n",
-              SameFile(machine.Host(kTarget), results.curl_file) ? "agree" : "DIFFER");
-}
-
 }  // namespace
 }  // namespace tav::bench
 
-int main(int argc, char** argv) {
+int main() {
   using namespace tav::bench;
-  benchmark::Initialize(&argc, argv);
   BenchMachine machine;
   if (!machine.ok() || !tav::platform::CreateDirectory("C:\\Bench"))
     return 1;
   const std::string content = machine.Host("C:\\Bench") + "/service";
-  Results results;
-  results.curl_file = machine.Host("C:\\Bench") + "/curl_copy.zip";
+  Run run;
+  run.curl_file = machine.Host("C:\\Bench") + "/curl_copy.zip";
   std::printf("writing a %llu MB package...\n",
               static_cast<unsigned long long>(kPackageBytes >> 20));
   if (!WriteRandomFile(content + kPackagePath, kPackageBytes))
@@ -139,20 +108,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tavrolin-service did not start from %s\n", BenchService::Path().c_str());
     return 1;
   }
-  results.host = service.host();
+  run.host = service.host();
   tav::XLog::Init(tav::GetFolders().work);
-  using Bench = void (*)(benchmark::State&, Results*);
-  const std::pair<const char*, Bench> benches[] = {{"BM_CurlO", BM_CurlO},
-                                                   {"BM_LoadInternetFile", BM_LoadInternetFile}};
-  for (const auto& [name, run] : benches) {
-    benchmark::RegisterBenchmark(name, run, &results)
-        ->Iterations(3)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+  constexpr int kRounds = 5;
+  std::vector<double> ours, curl;
+  int64_t calls = 0;
+  // A round of each first: the package is read into the cache.
+  for (int round = -1; round < kRounds; ++round) {
+    const double c = CurlOnce(run), o = LoadOnce(run, &calls);
+    if (c < 0 || o < 0) {
+      std::printf("a download failed (curl %.3f, LoadInternetFile %.3f)\n", c, o);
+      return 1;
+    }
+    if (round >= 0) {
+      curl.push_back(c);
+      ours.push_back(o);
+    }
   }
-  benchmark::RunSpecifiedBenchmarks();
   tav::XLog::Stop();
-  PrintSummary(machine, results);
-  benchmark::Shutdown();
+  const double o = MedianOf(ours), c = MedianOf(curl);
+  std::printf("medians of %d rounds in turns:\n", kRounds);
+  std::printf("LoadInternetFile %8.1f MB/s (%.3f s, %lld progress calls on the main thread)\n",
+              MegabytesPerSecond(o), o, static_cast<long long>(calls));
+  std::printf("curl -o          %8.1f MB/s (%.3f s, process start included)\n",
+              MegabytesPerSecond(c), c);
+  std::printf("ratio            %8.3f of curl's throughput (goal >= 0.9)\n", c / o);
+  std::printf("files            %s\n",
+              SameFile(machine.Host(kTarget), run.curl_file) ? "agree" : "DIFFER");
   return 0;
 }

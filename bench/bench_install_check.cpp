@@ -2,7 +2,8 @@
 // (IsAnyDeviceUpdated) over a package of 20 devices whose drivers have 200
 // files each, next to the bare cost of what it is made of, measured in the
 // same run: reading the same devices' properties and driver parameters and
-// hashing the same files. Both run 7 times in turns; the medians compare.
+// hashing the same files. Both run once to warm up, then 9 times in turns;
+// the medians compare.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -130,11 +131,6 @@ double BareReads() {
   return tav::bench::Seconds() - start;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -145,21 +141,25 @@ int main() {
     return 1;
   WriteDriverFiles(machine);
   tav::TDeviceList devices = Devices();
-  constexpr int kRuns = 7;
+  // One of each first: the files are read into the cache, the statements prepared.
+  Verification(devices);
+  BareReads();
+  constexpr int kRuns = 9;
   std::vector<double> checks, bare;
   for (int run = 0; run < kRuns; ++run) {
-    checks.push_back(Verification(devices));
     bare.push_back(BareReads());
+    checks.push_back(Verification(devices));
   }
   size_t hashed = 0;
   for (const auto& d : devices)
     hashed += d->files_hash.current.size() / 32;
   tav::XLog::Stop();
   std::printf("files hashed by one check: %zu\n", hashed);
-  const double check = Median(checks), reads = Median(bare);
+  const double check = tav::bench::MedianOf(checks), reads = tav::bench::MedianOf(bare);
   std::printf("IsAnyDeviceUpdated, %d devices x %d files: %.1f ms (median of %d)\n", kDevices,
               kFiles, check * 1000, kRuns);
-  std::printf("bare property reads and file hashing of the same: %.1f ms   ratio %.2f\n",
-              reads * 1000, check / reads);
+  std::printf("bare property reads and file hashing of the same: %.1f ms (median, in turns)\n",
+              reads * 1000);
+  std::printf("ratio %.2f (goal: at most 1.50)\n", check / reads);
   return 0;
 }

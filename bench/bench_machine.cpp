@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -47,6 +48,14 @@ BenchMachine::~BenchMachine() {
 
 std::string BenchMachine::Host(std::string_view windows_path) const {
   return platform::NativePath(windows_path);
+}
+
+double MedianOf(std::vector<double> values) {
+  if (values.empty())
+    return 0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 double Seconds() {

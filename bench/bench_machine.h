@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tav::bench {
 
@@ -27,6 +28,11 @@ class BenchMachine {
 
 // Seconds of wall time since an arbitrary start.
 double Seconds();
+
+// The median of run times. A benchmark runs its subject and its baseline in
+// turns, several times each, and compares the medians: a neighbour's burst
+// of load on the shared machine then hits both alike or is outvoted.
+double MedianOf(std::vector<double> values);
 
 // Runs a host command; its standard output, or empty on failure.
 std::string RunCommand(const std::string& command);

@@ -3,19 +3,17 @@
 // download folder and reporting to a row whose progress runs on the main
 // thread — next to `curl -s -o FILE` of the same file from the same service,
 // in the same run. The package is measured twice: without an MD5 in its
-// entry (the transfer path alone, as curl does it) and with one (the digest
-// is computed while the bytes arrive, so it is set beside the slower of
-// curl and `openssl md5` of the same file, and beside curl then md5sum).
-// Each side runs three times; the best run counts. Goal: at least 0.8 of
-// curl's throughput.
-#include <benchmark/benchmark.h>
+// entry (the transfer path alone, as curl does it; goal: at least 0.8 of
+// curl's throughput) and with one (the digest is computed while the bytes
+// arrive, on a thread of its own, so it is set beside the slower of curl and
+// `openssl md5` of the same file; goal: at least 0.9). The four run in
+// turns, five rounds; the medians compare.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/bench_machine.h"
@@ -40,17 +38,11 @@ namespace fs = std::filesystem;
 constexpr uint64_t kPackageBytes = 256ull << 20;
 constexpr const char* kFileName = "999_bench_package.zip";
 
-struct Side {
-  double best = 1e9;  // seconds
-  int64_t reports = 0;
-};
-
-// The run's service and package, and what each side measured; main owns it.
+// The run's service and package; main owns it.
 struct Run {
   std::string host;       // 127.0.0.1:PORT
   std::string md5;        // of the package
   std::string curl_file;  // host path of curl's copy
-  Side plain, checked, curl, curl_md5sum, openssl_md5;
 };
 
 // Counts what reaches it; every call runs on the main thread.
@@ -108,122 +100,27 @@ double DownloadOnce(const std::string& md5, int64_t* reports) {
   return row.downloaded && row.last == static_cast<int32_t>(kPackageBytes) ? seconds : -1;
 }
 
-void RunThread(benchmark::State& state, const std::string& md5, Side* side) {
-  for (auto _ : state) {
-    int64_t reports = 0;
-    const double seconds = DownloadOnce(md5, &reports);
-    if (seconds < 0) {
-      state.SkipWithError("the download failed");
-      break;
-    }
-    side->best = std::min(side->best, seconds);
-    side->reports = reports;
-    state.SetIterationTime(seconds);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
+// A command's seconds, or a negative value when it failed.
+double TimeCommand(const std::string& command) {
+  const double start = Seconds();
+  return std::system(command.c_str()) == 0 ? Seconds() - start : -1;
 }
 
-void BM_DownloadThread(benchmark::State& state, Run* run) {
-  RunThread(state, "", &run->plain);
-}
-void BM_DownloadThreadWithMd5(benchmark::State& state, Run* run) {
-  RunThread(state, run->md5, &run->checked);
-}
-
-void BM_CurlO(benchmark::State& state, Run* run) {
-  const std::string url = std::string("http://") + run->host + "/downloads/" + kFileName;
-  for (auto _ : state) {
-    fs::remove(run->curl_file);
-    const double start = Seconds();
-    const int rc = std::system(("curl -s -o '" + run->curl_file + "' '" + url + "'").c_str());
-    const double seconds = Seconds() - start;
-    std::error_code ec;
-    if (rc != 0 || fs::file_size(run->curl_file, ec) != kPackageBytes) {
-      state.SkipWithError("curl failed");
-      break;
-    }
-    run->curl.best = std::min(run->curl.best, seconds);
-    state.SetIterationTime(seconds);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
+double Curl(const Run& run) {
+  fs::remove(run.curl_file);
+  const std::string url = std::string("http://") + run.host + "/downloads/" + kFileName;
+  const double seconds = TimeCommand("curl -s -o '" + run.curl_file + "' '" + url + "'");
+  std::error_code ec;
+  return fs::file_size(run.curl_file, ec) == kPackageBytes ? seconds : -1;
 }
 
-// The same work as the checked download: curl's copy, then md5sum reading it.
-void BM_CurlOThenMd5sum(benchmark::State& state, Run* run) {
-  const std::string url = std::string("http://") + run->host + "/downloads/" + kFileName;
-  for (auto _ : state) {
-    fs::remove(run->curl_file);
-    const double start = Seconds();
-    const int rc = std::system(("curl -s -o '" + run->curl_file + "' '" + url + "' && md5sum '" +
-                                run->curl_file + "' >/dev/null")
-                                   .c_str());
-    const double seconds = Seconds() - start;
-    if (rc != 0) {
-      state.SkipWithError("curl or md5sum failed");
-      break;
-    }
-    run->curl_md5sum.best = std::min(run->curl_md5sum.best, seconds);
-    state.SetIterationTime(seconds);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
-}
-
-// The digest alone: `openssl md5` reading curl's copy. The checked download
-// computes its digest while the bytes arrive, so it is bounded by the slower
-// of the transfer and the digest, not by their sum.
-void BM_OpensslMd5(benchmark::State& state, Run* run) {
-  for (auto _ : state) {
-    const double start = Seconds();
-    const int rc = std::system(("openssl md5 '" + run->curl_file + "' >/dev/null 2>&1").c_str());
-    const double seconds = Seconds() - start;
-    if (rc != 0) {
-      state.SkipWithError("openssl md5 failed");
-      break;
-    }
-    run->openssl_md5.best = std::min(run->openssl_md5.best, seconds);
-    state.SetIterationTime(seconds);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackageBytes));
+// The digest alone: `openssl md5` reading curl's copy.
+double OpensslMd5(const Run& run) {
+  return TimeCommand("openssl md5 '" + run.curl_file + "' >/dev/null 2>&1");
 }
 
 double MegabytesPerSecond(double seconds) {
   return kPackageBytes / 1048576.0 / seconds;
-}
-
-void PrintSide(const char* name, const Side& side) {
-  std::printf("%-28s %8.1f MB/s (%.3f s, %lld progress reports on the main thread)\n", name,
-              MegabytesPerSecond(side.best), side.best, static_cast<long long>(side.reports));
-}
-
-void PrintSummary(const Run& run) {
-  if (run.plain.best >= 1e9 || run.checked.best >= 1e9 || run.curl.best >= 1e9)
-    return;
-  PrintSide("TDownloadThread, no MD5", run.plain);
-  PrintSide("TDownloadThread, MD5 check", run.checked);
-  std::printf("%-28s %8.1f MB/s (%.3f s, process start included)\n", "curl -o",
-              MegabytesPerSecond(run.curl.best), run.curl.best);
-  std::printf("ratio, no MD5                %8.3f of curl's throughput (goal >= 0.8)\n",
-              run.curl.best / run.plain.best);
-  std::printf("ratio, MD5 check             %8.3f of curl's throughput\n",
-              run.curl.best / run.checked.best);
-  if (run.curl_md5sum.best < 1e9) {
-    std::printf("%-28s %8.1f MB/s (%.3f s)\n", "curl -o, then md5sum",
-                MegabytesPerSecond(run.curl_md5sum.best), run.curl_md5sum.best);
-    std::printf("ratio, MD5 check            %8.3f of curl -o + md5sum (goal >= 0.8)\n",
-                run.curl_md5sum.best / run.checked.best);
-  }
-  if (run.openssl_md5.best < 1e9) {
-    const double slower = std::max(run.curl.best, run.openssl_md5.best);
-    std::printf("%-28s %8.1f MB/s (%.3f s)\n", "openssl md5",
-                MegabytesPerSecond(run.openssl_md5.best), run.openssl_md5.best);
-    std::printf(
-        "ratio, MD5 check            %8.3f of the slower of curl -o and openssl md5 "
-        "(goal >= 0.9)\n",
-        slower / run.checked.best);
-  }
-  Md5Digest digest;
-  const bool same = MD5File(Target(), &digest) && MD5DigestToHex(digest) == run.md5;
-  std::printf("files                        %s\n", same ? "agree" : "DIFFER");
 }
 
 // The package under the service's content folder (C:\Bench\service on the PC).
@@ -240,9 +137,8 @@ bool Prepare(const std::string& content, Run* run) {
 }  // namespace
 }  // namespace tav::bench
 
-int main(int argc, char** argv) {
+int main() {
   using namespace tav::bench;
-  benchmark::Initialize(&argc, argv);
   BenchMachine machine;
   if (!machine.ok() || !tav::platform::CreateDirectory("C:\\Bench"))
     return 1;
@@ -263,22 +159,46 @@ int main(int argc, char** argv) {
   tav::RegWriteString(tav::kSettingsRoot, tav::kSettingsKey, "ServiceHost", run.host);
   tav::LoadProductValues();
   tav::XLog::Init(tav::GetFolders().core_work);
-  using Bench = void (*)(benchmark::State&, Run*);
-  const std::pair<const char*, Bench> benches[] = {
-      {"BM_CurlO", BM_CurlO},
-      {"BM_DownloadThread", BM_DownloadThread},
-      {"BM_DownloadThreadWithMd5", BM_DownloadThreadWithMd5},
-      {"BM_CurlOThenMd5sum", BM_CurlOThenMd5sum},
-      {"BM_OpensslMd5", BM_OpensslMd5}};
-  for (const auto& [name, bench] : benches) {
-    benchmark::RegisterBenchmark(name, bench, &run)
-        ->Iterations(3)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+  constexpr int kRounds = 5;
+  std::vector<double> curl, plain, openssl, checked;
+  int64_t plain_reports = 0, checked_reports = 0;
+  // A round of each first: the package is read into the cache.
+  for (int round = -1; round < kRounds; ++round) {
+    const double c = Curl(run), p = DownloadOnce("", &plain_reports), o = OpensslMd5(run),
+                 m = DownloadOnce(run.md5, &checked_reports);
+    if (c < 0 || p < 0 || o < 0 || m < 0) {
+      std::printf("a download failed (curl %.3f, plain %.3f, openssl %.3f, checked %.3f)\n", c, p,
+                  o, m);
+      return 1;
+    }
+    if (round < 0)
+      continue;
+    curl.push_back(c);
+    plain.push_back(p);
+    openssl.push_back(o);
+    checked.push_back(m);
   }
-  benchmark::RunSpecifiedBenchmarks();
   tav::XLog::Stop();
-  PrintSummary(run);
-  benchmark::Shutdown();
+  const double c = MedianOf(curl), p = MedianOf(plain), o = MedianOf(openssl),
+               m = MedianOf(checked);
+  std::printf("medians of %d rounds, the four in turns:\n", kRounds);
+  std::printf("%-28s %8.1f MB/s (%.3f s, %lld progress reports on the main thread)\n",
+              "TDownloadThread, no MD5", MegabytesPerSecond(p), p,
+              static_cast<long long>(plain_reports));
+  std::printf("%-28s %8.1f MB/s (%.3f s, %lld progress reports on the main thread)\n",
+              "TDownloadThread, MD5 check", MegabytesPerSecond(m), m,
+              static_cast<long long>(checked_reports));
+  std::printf("%-28s %8.1f MB/s (%.3f s, process start included)\n", "curl -o",
+              MegabytesPerSecond(c), c);
+  std::printf("%-28s %8.1f MB/s (%.3f s, process start included)\n", "openssl md5",
+              MegabytesPerSecond(o), o);
+  std::printf("ratio, no MD5                %8.3f of curl's throughput (goal >= 0.8)\n", c / p);
+  std::printf(
+      "ratio, MD5 check             %8.3f of the slower of curl -o and openssl md5 "
+      "(goal >= 0.9)\n",
+      std::max(c, o) / m);
+  tav::Md5Digest digest;
+  const bool same = tav::MD5File(Target(), &digest) && tav::MD5DigestToHex(digest) == run.md5;
+  std::printf("files                        %s\n", same ? "agree" : "DIFFER");
   return 0;
 }

@@ -1,14 +1,14 @@
-// UnZipFile on a 200 MB zip of 2,000 mildly compressible files next to
-// `unzip -q -o` on the same archive, in the same run. UnZipFile pauses
-// 1000 ms after a successful extraction by contract; the pause is reported
-// apart and left out of the comparison.
-#include <benchmark/benchmark.h>
-
+// UnZipFile on a 200 MB zip of 2,000 mildly compressible files next to a
+// minimal libarchive extraction program (minimal_unzip.cpp) on the same
+// archive, in the same run: the two in turns, the medians compared.
+// UnZipFile pauses 1000 ms after a successful extraction by contract; the
+// pause is reported apart and left out of the comparison.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench/bench_machine.h"
 #include "core/archive.h"
@@ -25,14 +25,7 @@ constexpr double kSettleSeconds = 1.0;
 constexpr const char* kSource = "C:\\Bench\\Source\\Pack";
 constexpr const char* kArchive = "C:\\Bench\\pack.zip";
 constexpr const char* kOurDest = "C:\\Bench\\Ours";
-constexpr const char* kToolDest = "C:\\Bench\\Unzip";
-
-// What the run measured; main owns it.
-struct Results {
-  double ours = 0;  // with the pause
-  double tool = 0;
-  uint64_t archive_bytes = 0;
-};
+constexpr const char* kToolDest = "C:\\Bench\\Minimal";
 
 // Bytes of 7 random bits each: deflate keeps about 90 % of them.
 bool WriteSourceFiles(const std::string& host_folder) {
@@ -52,78 +45,80 @@ bool WriteSourceFiles(const std::string& host_folder) {
   return true;
 }
 
-void BM_UnZipFile(benchmark::State& state, Results* results) {
-  for (auto _ : state) {
-    const double start = Seconds();
-    bool ok = false;
-    try {
-      ok = UnZipFile(kArchive, kOurDest, nullptr);
-    } catch (const std::exception&) {
-    }
-    if (!ok) {
-      state.SkipWithError("UnZipFile failed");
-      break;
-    }
-    results->ours = Seconds() - start;
-    state.SetIterationTime(results->ours - kSettleSeconds);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * results->archive_bytes));
+// Each extraction writes into an empty folder, as a package's does: files
+// written over files of the previous round would make the file system
+// write the old data out first (ext4 does so for a file truncated and
+// written again), and the rounds would measure the disk.
+void EmptyFolder(const std::string& host_folder) {
+  std::error_code ec;
+  fs::remove_all(host_folder, ec);
+  fs::create_directories(host_folder, ec);
 }
 
-void BM_Unzip(benchmark::State& state, Results* results, const std::string& command) {
-  for (auto _ : state) {
-    const double start = Seconds();
-    const int rc = std::system(command.c_str());
-    results->tool = Seconds() - start;
-    if (rc != 0) {
-      state.SkipWithError("unzip failed");
-      break;
-    }
-    state.SetIterationTime(results->tool);
+// UnZipFile's time with its pause, or a negative time when it failed.
+double TimeUnZipFile(const std::string& host_dest) {
+  EmptyFolder(host_dest);
+  const double start = Seconds();
+  bool ok = false;
+  try {
+    ok = UnZipFile(kArchive, kOurDest, nullptr);
+  } catch (const std::exception&) {
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * results->archive_bytes));
+  return ok ? Seconds() - start : -1;
 }
 
-void PrintSummary(const Results& results) {
-  if (results.ours <= 0 || results.tool <= 0)
-    return;
-  const double extraction = results.ours - kSettleSeconds;
-  std::printf("archive      %.1f MB, %d files, %.1f MB unpacked\n",
-              results.archive_bytes / 1048576.0, kFiles, kFiles * kFileBytes / 1048576.0);
-  std::printf("UnZipFile    %.3f s extraction (+ %.3f s settle pause = %.3f s returned)\n",
-              extraction, kSettleSeconds, results.ours);
-  std::printf("unzip -q -o  %.3f s (process start included)\n", results.tool);
-  std::printf("ratio        %.3f (UnZipFile extraction time / unzip time; below 1 is faster)\n",
-              extraction / results.tool);
+double TimeCommand(const std::string& command, const std::string& host_dest) {
+  EmptyFolder(host_dest);
+  const double start = Seconds();
+  return std::system(command.c_str()) == 0 ? Seconds() - start : -1;
 }
 
 }  // namespace
 }  // namespace tav::bench
 
-int main(int argc, char** argv) {
+int main() {
   using namespace tav::bench;
-  benchmark::Initialize(&argc, argv);
   BenchMachine machine;
   if (!machine.ok())
     return 1;
   std::printf("writing %d files and zipping them...\n", kFiles);
   if (!WriteSourceFiles(machine.Host(kSource)) || !tav::ZipDirectory(kSource, kArchive))
     return 1;
-  Results results;
-  tav::platform::GetFileSize(kArchive, &results.archive_bytes);
-  fs::create_directories(machine.Host(kToolDest));
+  uint64_t archive_bytes = 0;
+  tav::platform::GetFileSize(kArchive, &archive_bytes);
+  const std::string our_dest = machine.Host(kOurDest), tool_dest = machine.Host(kToolDest);
+  const std::string minimal =
+      (fs::read_symlink("/proc/self/exe").parent_path() / "minimal_unzip").string();
   const std::string command =
-      "unzip -q -o '" + machine.Host(kArchive) + "' -d '" + machine.Host(kToolDest) + "'";
-  benchmark::RegisterBenchmark("BM_UnZipFile_without_pause", BM_UnZipFile, &results)
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_unzip", BM_Unzip, &results, command)
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RunSpecifiedBenchmarks();
-  PrintSummary(results);
-  benchmark::Shutdown();
+      "'" + minimal + "' '" + machine.Host(kArchive) + "' '" + tool_dest + "'";
+  // A round of each first: the archive is read into the cache.
+  if (TimeUnZipFile(our_dest) < 0 || TimeCommand(command, tool_dest) < 0) {
+    std::printf("an extraction failed\n");
+    return 1;
+  }
+  constexpr int kRounds = 5;
+  std::vector<double> ours, baseline, pauses;
+  for (int round = 0; round < kRounds; ++round) {
+    baseline.push_back(TimeCommand(command, tool_dest));
+    const double with_pause = TimeUnZipFile(our_dest);
+    ours.push_back(with_pause - kSettleSeconds);
+    if (baseline.back() < 0 || with_pause < 0) {
+      std::printf("an extraction failed\n");
+      return 1;
+    }
+  }
+  const double our = MedianOf(ours), base = MedianOf(baseline);
+  std::printf("archive        %.1f MB, %d files, %.1f MB unpacked\n", archive_bytes / 1048576.0,
+              kFiles, kFiles * kFileBytes / 1048576.0);
+  std::printf("UnZipFile      %.3f s extraction (+ %.3f s settle pause, measured apart)\n", our,
+              kSettleSeconds);
+  std::printf(
+      "minimal_unzip  %.3f s (libarchive: entries and data blocks only; process start "
+      "included)\n",
+      base);
+  std::printf(
+      "medians of %d rounds in turns; speed ratio %.3f (minimal time / UnZipFile time; "
+      "goal: at least 0.9)\n",
+      kRounds, base / our);
   return 0;
 }

@@ -25,8 +25,17 @@ std::string DecodeFileText(const std::string& bytes) {
 
 }  // namespace
 
-bool TMemIniFile::Line::HasKey(std::string_view wanted) const {
-  return key_size > 0 && EqualsFolded(key(), wanted);
+TMemIniFile::WantedKey::WantedKey(std::string_view key) : text(key), ascii(IsAscii(key)) {}
+
+void TMemIniFile::Line::SetKeySize(size_t size) {
+  key_size = size;
+  ascii_key = IsAscii(key());
+}
+
+bool TMemIniFile::Line::HasKey(const WantedKey& wanted) const {
+  if (key_size == 0 || (key_size != wanted.text.size() && ascii_key && wanted.ascii))
+    return false;
+  return EqualsFolded(key(), wanted.text);
 }
 
 bool TMemIniFile::Line::Make(std::string_view raw, Line* l) {
@@ -36,15 +45,15 @@ bool TMemIniFile::Line::Make(std::string_view raw, Line* l) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) {
     l->text = line;
-    l->key_size = 0;
+    l->SetKeySize(0);
     return true;
   }
   const std::string_view key = TrimView(line.substr(0, eq));
   const std::string_view value = TrimView(line.substr(eq + 1));
-  l->key_size = key.size();
   l->text.clear();
   l->text.reserve(key.size() + 1 + value.size());
   l->text.append(key).append(1, '=').append(value);
+  l->SetKeySize(key.size());
   return true;
 }
 
@@ -141,8 +150,9 @@ std::string TMemIniFile::ReadString(std::string_view section,
                                     std::string_view key,
                                     std::string_view fallback) const {
   if (const Section* s = FindSection(section)) {
+    const WantedKey wanted(key);
     for (const Line& l : s->lines) {
-      if (l.HasKey(key))
+      if (l.HasKey(wanted))
         return l.text.substr(l.key_size + 1);
     }
   }
@@ -181,17 +191,18 @@ void TMemIniFile::WriteString(std::string_view section,
                               std::string_view key,
                               std::string_view value) {
   Section& s = AddSection(section);
+  const WantedKey wanted(key);
   for (Line& l : s.lines) {
-    if (l.HasKey(key)) {
+    if (l.HasKey(wanted)) {
       l.text.resize(l.key_size + 1);
       l.text.append(value);
       return;
     }
   }
   Line l;
-  l.key_size = key.size();
   l.text.reserve(key.size() + 1 + value.size());
   l.text.append(key).append(1, '=').append(value);
+  l.SetKeySize(key.size());
   s.lines.push_back(std::move(l));
 }
 
@@ -261,8 +272,9 @@ bool TMemIniFile::SectionExists(std::string_view section) const {
 
 bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) const {
   if (const Section* s = FindSection(section)) {
+    const WantedKey wanted(key);
     for (const Line& l : s->lines) {
-      if (l.HasKey(key))
+      if (l.HasKey(wanted))
         return true;
     }
   }
@@ -271,8 +283,9 @@ bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) co
 
 void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
   if (Section* s = FindSection(section)) {
+    const WantedKey wanted(key);
     for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
-      if (it->HasKey(key)) {
+      if (it->HasKey(wanted)) {
         s->lines.erase(it);
         return;
       }

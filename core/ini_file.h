@@ -96,11 +96,23 @@ class TMemIniFile {
  private:
   // One string per line: files of thousands of lines are read and written
   // on every scan.
+  // A key looked for, with whether it is plain ASCII.
+  struct WantedKey {
+    explicit WantedKey(std::string_view key);
+    std::string_view text;
+    bool ascii = false;
+  };
   struct Line {
     std::string text;     // the whole line
     size_t key_size = 0;  // of the key before "="; 0 for a line without one
+    // Two ASCII keys of different lengths differ: most lines of a section
+    // are passed over by their length alone. A device list writes sixty
+    // keys into each of hundreds of sections, and compared letter by letter
+    // the search for each key took a third of the list's time.
+    bool ascii_key = false;
     std::string_view key() const { return std::string_view(text).substr(0, key_size); }
-    bool HasKey(std::string_view wanted) const;
+    void SetKeySize(size_t size);
+    bool HasKey(const WantedKey& wanted) const;
     // The line as read from a file; false for a line a file's reader skips.
     static bool Make(std::string_view raw, Line* line);
   };

@@ -223,8 +223,9 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
   ini->WriteString(s, "ClassGUID", ToUpperAscii(class_guid));
   ini->WriteString(s, "ClassKey", driver_key);
 
+  const ClassKeyReader class_key(driver_key);
   const DateTime device_date = ReadDeviceDateProperty(d, devpkey::kDriverDate);
-  const DateTime registry_date = ReadClassKeyDate(driver_key, "DriverDateData");
+  const DateTime registry_date = class_key.Date("DriverDateData");
   const DateTime driver_date = device_date > 0     ? device_date
                                : registry_date > 0 ? registry_date
                                                    : 0;
@@ -234,8 +235,7 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
   ini->WriteString(s, "DevDriverDate", RawDateText(device_date));
 
   const std::string device_version = ReadDeviceStringProperty(d, devpkey::kDriverVersion);
-  const std::string registry_version =
-      NormalizeVersion(ReadClassKeyString(driver_key, "DriverVersion"));
+  const std::string registry_version = NormalizeVersion(class_key.String("DriverVersion"));
   std::string version = UsableVersion(device_version) ? device_version : registry_version;
   if (version == "Unknown" || version == "0.0.0.0")
     version.clear();
@@ -248,7 +248,7 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
   ini->WriteInteger(s, "ConfigFlags", config_flags);
 
   const std::string device_provider = ReadDeviceStringProperty(d, devpkey::kDriverProvider);
-  const std::string registry_provider = ReadClassKeyString(driver_key, "ProviderName");
+  const std::string registry_provider = class_key.String("ProviderName");
   const std::string device_manufacturer = ReadDeviceStringProperty(d, devpkey::kManufacturer);
   const std::string registry_manufacturer = ReadRegistryStringProperty(d, spdrp::kMfg);
   ini->WriteString(s, "DevProvider", device_provider);
@@ -263,8 +263,8 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
   const DateTime install_date = ReadDeviceDateProperty(d, devpkey::kInstallDate);
   const DateTime first_install_date = ReadDeviceDateProperty(d, devpkey::kFirstInstallDate);
   ini->WriteString(s, "DevInstallDateRaw", RawDateText(install_date));
-  ini->WriteString(s, "InfPath", ExtractFileName(ReadClassKeyString(driver_key, "InfPath")));
-  ini->WriteString(s, "InfSection", ReadClassKeyString(driver_key, "InfSection"));
+  ini->WriteString(s, "InfPath", ExtractFileName(class_key.String("InfPath")));
+  ini->WriteString(s, "InfSection", class_key.String("InfSection"));
   ini->WriteString(s, "DevInstallDate", DateToText(install_date, false));
   ini->WriteString(s, "DevFirstInstallDate", DateToText(first_install_date, false));
   ini->WriteString(s, "DevFirstInstallDateRaw", RawDateText(first_install_date));
@@ -275,7 +275,7 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
     ini->WriteString(s, "NodeProblemStr", ProblemText(problem));
   }
   ini->WriteInteger(s, "DeviceIndex", in.index);
-  ini->WriteString(s, "RegDriverDesc", ReadClassKeyString(driver_key, "DriverDesc"));
+  ini->WriteString(s, "RegDriverDesc", class_key.String("DriverDesc"));
   ini->WriteString(s, "DevDriverDesc", ReadDeviceStringProperty(d, devpkey::kDriverDesc));
   ini->WriteString(s, "DevDetailedDesc",
                    ReadDeviceStringProperty(d, devpkey::kDrvPkgDetailedDescription));
@@ -283,7 +283,7 @@ bool WriteDeviceSection(const DeviceSectionInput& in, TMemIniFile* ini, int* emp
   ini->WriteString(s, "DevModel", ReadDeviceStringProperty(d, devpkey::kDrvPkgModel));
   ini->WriteString(s, "DevFriendly", ReadDeviceStringProperty(d, devpkey::kFriendlyName));
   ini->WriteString(s, "ConfigFlagsStr", CapabilitiesText(config_flags));
-  ini->WriteString(s, "HardwareIDmatch", ReadClassKeyString(driver_key, "MatchingDeviceId"));
+  ini->WriteString(s, "HardwareIDmatch", class_key.String("MatchingDeviceId"));
   ini->WriteString(s, "DevHardwareIDmatch",
                    ReadDeviceStringProperty(d, devpkey::kMatchingDeviceId));
   const HardwareIdLists service = ServiceChildIds(in.instance_id, friendly, in.index, ini);
@@ -350,6 +350,11 @@ bool AddDevices(TMemIniFile* ini, Counters* c) {
       continue;
     }
     DeviceHandle device{&set, element};
+    // Each device's reads as one burst: the virtual PC then takes its
+    // database's locks once for the device and answers its registry and
+    // device properties from one read each, where one by one they made the
+    // list cost four times the bare reads. Windows reads live either way.
+    const platform::RegistryReadBatch batch;
     const std::string friendly = ReadRegistryStringProperty(device, spdrp::kFriendlyName);
     std::string instance_id;
     if (!set.GetDeviceInstanceId(element, &instance_id, &error)) {

@@ -153,24 +153,34 @@ uint32_t ReadRegistryDwordProperty(const DeviceHandle& device, uint32_t property
   return 0;
 }
 
-std::string ReadClassKeyString(std::string_view driver_key, std::string_view name) {
-  platform::RegistryKey key;
+ClassKeyReader::ClassKeyReader(std::string_view driver_key) {
+  OpenClassKey(driver_key, &key_);
+}
+
+std::string ClassKeyReader::String(std::string_view name) const {
   platform::RegValue value;
-  if (!OpenClassKey(driver_key, &key) || key.QueryValue(name, &value) != 0 ||
+  if (!key_.IsOpen() || key_.QueryValue(name, &value) != 0 ||
       value.type != platform::RegType::kSz) {
     return {};
   }
   return value.AsString();
 }
 
-DateTime ReadClassKeyDate(std::string_view driver_key, std::string_view name) {
-  platform::RegistryKey key;
+DateTime ClassKeyReader::Date(std::string_view name) const {
   platform::RegValue value;
-  if (!OpenClassKey(driver_key, &key) || key.QueryValue(name, &value) != 0 ||
+  if (!key_.IsOpen() || key_.QueryValue(name, &value) != 0 ||
       value.type != platform::RegType::kBinary || value.data.size() < 8) {
     return 0;
   }
   return FileTimeToDateTime(FileTimeOf(value.data));
+}
+
+std::string ReadClassKeyString(std::string_view driver_key, std::string_view name) {
+  return ClassKeyReader(driver_key).String(name);
+}
+
+DateTime ReadClassKeyDate(std::string_view driver_key, std::string_view name) {
+  return ClassKeyReader(driver_key).Date(name);
 }
 
 DeviceStorageReader::DeviceStorageReader() {

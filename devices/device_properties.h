@@ -58,6 +58,17 @@ uint32_t ReadRegistryDwordProperty(const DeviceHandle& device, uint32_t property
 // driver key: REG_SZ only, and REG_BINARY FILETIMEs for dates.
 std::string ReadClassKeyString(std::string_view driver_key, std::string_view name);
 DateTime ReadClassKeyDate(std::string_view driver_key, std::string_view name);
+// The same reads of one driver key, opened once when the reader is made (the
+// device list reads eight of its values for every device).
+class ClassKeyReader {
+ public:
+  explicit ClassKeyReader(std::string_view driver_key);
+  std::string String(std::string_view name) const;
+  DateTime Date(std::string_view name) const;
+
+ private:
+  platform::RegistryKey key_;
+};
 
 // The per-device storage key: the key below, under HKEY_LOCAL_MACHINE,
 // followed by the device instance ID.

@@ -18,6 +18,7 @@
 #include "matching/device_id.h"
 #include "platform/clock.h"
 #include "platform/device_manager.h"
+#include "platform/registry.h"
 
 namespace tav {
 
@@ -104,15 +105,21 @@ void ReadCurrent(platform::DeviceInfoSet& set,
   input.instance_id = d->enum_key;
   input.index = found.index;
   input.section = section;
-  if (!WriteDeviceSection(input, &temp)) {
-    XLog::Error("GetCurrentSnapshot", "GetDeviceDetail fail", 0, d->name);
-    ReadFromDriverKey(d);
-    return;
-  }
   DriverParameters p;
-  if (!GetDriverParameters(set, d->enum_key, &temp, &p) &&
-      temp.ReadBool(section, "IsConnected", false) && !temp.ReadBool(section, "IsFailed", false)) {
-    XLog::Error("GetCurrentSnapshot", "GetCurrentSnapshot.GetDriverParameters fail: " + d->name);
+  {
+    // The device's reads as one burst, as the device list reads each device
+    // (devices/device_list.cpp); the files are hashed after it.
+    const platform::RegistryReadBatch batch;
+    if (!WriteDeviceSection(input, &temp)) {
+      XLog::Error("GetCurrentSnapshot", "GetDeviceDetail fail", 0, d->name);
+      ReadFromDriverKey(d);
+      return;
+    }
+    if (!GetDriverParameters(set, d->enum_key, &temp, &p) &&
+        temp.ReadBool(section, "IsConnected", false) &&
+        !temp.ReadBool(section, "IsFailed", false)) {
+      XLog::Error("GetCurrentSnapshot", "GetCurrentSnapshot.GetDriverParameters fail: " + d->name);
+    }
   }
   temp.WriteString(section, "DrvProvider", p.provider);
   temp.WriteString(section, "DrvManufacturer", p.manufacturer);

@@ -32,6 +32,7 @@ FileStream::~FileStream() = default;
 
 bool FileStream::Open(std::string_view path, int32_t* error) {
   size_ = position_ = 0;
+  path_ = path;
   if (!file_.Open(path, platform::File::kRead | platform::File::kWrite, platform::File::kShareRead,
                   platform::File::kOpenAlways, error)) {
     return false;
@@ -41,6 +42,7 @@ bool FileStream::Open(std::string_view path, int32_t* error) {
 }
 
 void FileStream::Close() {
+  digest_.Stop();
   file_.Close();
 }
 
@@ -54,20 +56,19 @@ bool FileStream::SetPosition(int64_t position) {
 }
 
 bool FileStream::Write(const char* data, size_t size) {
-  if (hash_ && !digest_lost_) {
-    if (position_ < hashed_)
-      digest_lost_ = true;
-    else if (!HashUpTo(position_))
-      return false;
-  }
+  // A write over bytes the digest worker may have read already.
+  if (tracking_ && !digest_lost_ && position_ < handed_)
+    LoseDigest();
   if (!file_.Write(data, size))
     return false;
-  if (hash_ && !digest_lost_) {
-    hash_->Update(data, size);
-    hashed_ += static_cast<int64_t>(size);
-  }
   position_ += static_cast<int64_t>(size);
   size_ = std::max(size_, position_);
+  // Everything before the position is in the file: what this transfer
+  // wrote, and before it what an earlier attempt left.
+  if (tracking_ && !digest_lost_) {
+    handed_ = position_;
+    digest_.Advance(handed_);
+  }
   return true;
 }
 
@@ -75,52 +76,27 @@ bool FileStream::Clear() {
   if (!file_.Seek(0, platform::File::kBegin) || !file_.SetEndOfFile())
     return false;
   size_ = position_ = 0;
-  if (hash_) {
-    hash_ = std::make_unique<platform::Md5Hash>();
-    hashed_ = 0;
-    digest_lost_ = false;
-  }
+  if (tracking_)
+    TrackDigest();
   return true;
 }
 
 void FileStream::TrackDigest() {
-  hash_ = std::make_unique<platform::Md5Hash>();
-  hashed_ = 0;
-  digest_lost_ = !hash_->IsValid();
+  tracking_ = true;
+  handed_ = 0;
+  digest_lost_ = !digest_.Start(path_);
 }
 
-// Reads the bytes between the hashed part and the position from the file
-// (the part an earlier attempt left), then returns to the stream's
-// position. A read that fails only loses the digest; false when the file
-// cannot be put back at the stream's position.
-bool FileStream::HashUpTo(int64_t position) {
-  if (hashed_ >= position)
-    return true;
-  if (!file_.Seek(hashed_, platform::File::kBegin)) {
-    digest_lost_ = true;
-    return true;
-  }
-  std::string buffer(1 << 16, '\0');
-  while (hashed_ < position) {
-    const size_t want = static_cast<size_t>(
-        std::min<int64_t>(position - hashed_, static_cast<int64_t>(buffer.size())));
-    size_t got = 0;
-    if (!file_.Read(buffer.data(), want, &got) || got == 0) {
-      digest_lost_ = true;
-      break;
-    }
-    hash_->Update(buffer.data(), got);
-    hashed_ += static_cast<int64_t>(got);
-  }
-  return file_.Seek(position_, platform::File::kBegin);
+void FileStream::LoseDigest() {
+  digest_lost_ = true;
+  digest_.Stop();
 }
 
 bool FileStream::Digest(Md5Digest* digest) {
-  if (!hash_ || digest_lost_ || !HashUpTo(size_) || digest_lost_)
+  if (!tracking_ || digest_lost_)
     return false;
-  *digest = hash_->Finish();
-  hash_.reset();
-  return true;
+  tracking_ = false;
+  return digest_.Finish(size_, digest);
 }
 
 }  // namespace tav

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/md5.h"
+#include "net/file_digest_worker.h"
 #include "platform/file_system.h"
-#include "platform/md5_hash.h"
 
 namespace tav {
 
@@ -52,8 +52,10 @@ class MemoryStream : public TransferStream {
 // With TrackDigest the stream also computes the MD5 of the file while the
 // bytes arrive, so a checked download does not read the whole file again
 // after its transfer (that second pass cost as much as the transfer). The
-// bytes already in the file when a transfer resumes are read once, at the
-// first write past them.
+// digest is made on a worker thread of its own (FileDigestWorker), which
+// also reads the bytes already in the file when a transfer resumes: hashed
+// on the writing thread, the digest made the transfer wait for it block by
+// block.
 class FileStream : public TransferStream {
  public:
   FileStream();
@@ -67,7 +69,7 @@ class FileStream : public TransferStream {
   bool Write(const char* data, size_t size) override;
   bool Clear() override;
 
-  // Before the first write.
+  // After Open, before the first write.
   void TrackDigest();
   // The digest of the whole file as it stands; false when none was tracked
   // or a write went back over hashed bytes (the caller then reads the file).
@@ -75,13 +77,15 @@ class FileStream : public TransferStream {
   bool Digest(Md5Digest* digest);
 
  private:
-  bool HashUpTo(int64_t position);
+  void LoseDigest();
 
   platform::File file_;
+  std::string path_;
   int64_t size_ = 0;
   int64_t position_ = 0;
-  std::unique_ptr<platform::Md5Hash> hash_;
-  int64_t hashed_ = 0;  // the bytes [0, hashed_) are in hash_
+  bool tracking_ = false;
+  FileDigestWorker digest_;
+  int64_t handed_ = 0;  // the bytes [0, handed_) are the digest worker's
   bool digest_lost_ = false;
 };
 

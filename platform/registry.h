@@ -98,4 +98,22 @@ class RegistryKey {
   std::unique_ptr<Impl> impl_;
 };
 
+// A burst of reads of the registry and of the device manager (every property
+// of one device) answered as of one moment. Windows reads each value live and
+// cheaply, so there it does nothing; the virtual PC would otherwise take and
+// drop its database's file locks for every single read. Only reads may run
+// while it lives, and only briefly: the process's other threads wait for the
+// registry meanwhile. Nested batches join the outer one.
+class RegistryReadBatch {
+ public:
+  RegistryReadBatch();
+  ~RegistryReadBatch();
+  RegistryReadBatch(const RegistryReadBatch&) = delete;
+  RegistryReadBatch& operator=(const RegistryReadBatch&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace tav::platform

@@ -1,5 +1,7 @@
 #include "vpc/machine_transaction.h"
 
+#include <mutex>
+
 #include "vpc/database/machine_database.h"
 #include "vpc/virtual_pc.h"
 
@@ -28,15 +30,24 @@ MachineReadScope::MachineReadScope(VirtualPc& pc) : database_(pc.database()) {
   sqlite3_stmt* begin = database_.Statement("BEGIN");
   began_ = sqlite3_step(begin) == SQLITE_DONE;
   sqlite3_reset(begin);
+  if (began_)
+    database_.BeginSnapshot();
 }
 
 MachineReadScope::~MachineReadScope() {
   if (began_) {
+    database_.EndSnapshot();
     sqlite3_stmt* commit = database_.Statement("COMMIT");
     sqlite3_step(commit);
     sqlite3_reset(commit);
   }
   database_.mutex().unlock();
+}
+
+uint64_t CurrentReadSnapshot(VirtualPc& pc) {
+  MachineDatabase& database = pc.database();
+  std::lock_guard<std::recursive_mutex> lock(database.mutex());
+  return database.Snapshot();
 }
 
 }  // namespace tav::vpc

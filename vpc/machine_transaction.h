@@ -3,6 +3,8 @@
 // the device nodes, the tasks, the machine state.
 #pragma once
 
+#include <cstdint>
+
 namespace tav::vpc {
 
 class MachineDatabase;
@@ -42,5 +44,12 @@ class MachineReadScope {
   MachineDatabase& database_;
   bool began_ = false;
 };
+
+// The snapshot the calling thread reads in: a number that stays the same
+// while one outermost MachineReadScope of this thread lives and nothing was
+// changed through it, 0 otherwise (no scope, a transaction, a change; another
+// thread's scope is waited for). What was read under a number may be answered
+// again from memory while the number stays the same: nothing can have changed.
+uint64_t CurrentReadSnapshot(VirtualPc& pc);
 
 }  // namespace tav::vpc

@@ -133,7 +133,10 @@ bool VirtualPc::OpenFolder(const std::string& root, std::string* error) {
   if (!ParseMachineFacts(profile_, &facts_, error))
     return false;
 
-  return database_->Open(root_ + "/machine.db", error);
+  if (!database_->Open(root_ + "/machine.db", error))
+    return false;
+  LoadBootTime();
+  return true;
 }
 
 VirtualPc::VirtualPc()
@@ -186,18 +189,25 @@ void VirtualPc::SetState(std::string_view name, std::string_view value) {
 }
 
 uint64_t VirtualPc::BootTimeMs() {
+  if (const uint64_t boot = boot_ms_.load(std::memory_order_acquire))
+    return boot;
+  LoadBootTime();
+  return boot_ms_.load(std::memory_order_acquire);
+}
+
+void VirtualPc::LoadBootTime() {
   std::lock_guard<std::recursive_mutex> lock(database_->mutex());
-  if (boot_ms_ == 0) {
-    const std::string boot = State("boot_time_ms");
-    boot_ms_ = boot.empty() ? 1 : std::strtoull(boot.c_str(), nullptr, 10);
-  }
-  return boot_ms_;
+  if (boot_ms_.load() != 0)
+    return;
+  const std::string boot = State("boot_time_ms");
+  boot_ms_.store(boot.empty() ? 1 : std::strtoull(boot.c_str(), nullptr, 10),
+                 std::memory_order_release);
 }
 
 void VirtualPc::SetBootTimeMs(uint64_t unix_ms) {
   std::lock_guard<std::recursive_mutex> lock(database_->mutex());
   SetState("boot_time_ms", std::to_string(unix_ms));
-  boot_ms_ = unix_ms;
+  boot_ms_.store(unix_ms, std::memory_order_release);
 }
 
 std::string ToolFolder() {

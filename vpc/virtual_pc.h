@@ -12,6 +12,8 @@
 // under the user's data folder, created on first use from the bundled profile.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,7 +54,7 @@ class VirtualPc {
   // The folder for run-time objects of a kind ("mutex", "windows", ...).
   std::string RunFolder(std::string_view kind) const;
 
-  // When the PC last booted (Unix milliseconds); read once per process.
+  // When the PC last booted (Unix milliseconds); read when the PC is opened.
   uint64_t BootTimeMs();
   // Boots the PC anew: the tick count starts again from 0.
   void SetBootTimeMs(uint64_t unix_ms);
@@ -77,7 +79,13 @@ class VirtualPc {
   MachineFacts facts_;
   std::unique_ptr<MachineDatabase> database_;
   std::unique_ptr<FaultStrikes> fault_strikes_;
-  uint64_t boot_ms_ = 0;  // guarded by the database's lock
+  void LoadBootTime();
+
+  // Read when the PC is opened and changed only by SetBootTimeMs: the clock
+  // reads it without the database's lock, which the log engine would
+  // otherwise take under its own while a burst of registry reads holds the
+  // database and logs.
+  std::atomic<uint64_t> boot_ms_{0};
 };
 
 // The host folder of the tools that come with the program (tavrolin-vpc), by

@@ -108,10 +108,81 @@ std::string KeyString(RegistryStore& store, int64_t key, std::string_view name) 
   return store.GetValue(key, name, &value) == 0 ? value.AsString() : std::string();
 }
 
+// What one element's reads answered within one read snapshot of the PC (a
+// RegistryReadBatch): its Enum key's values and its device properties, each
+// kind read whole at its first read. Without the snapshot every property is
+// read live, as Windows reads it; within it nothing can change, and the
+// device list's forty reads of a device become two.
+struct ElementReads {
+  uint32_t dev_inst = 0;
+  uint64_t snapshot = 0;
+  bool has_values = false;
+  std::vector<std::pair<std::string, RegValue>> values;
+  bool has_properties = false;
+  std::vector<std::pair<std::string, RegValue>> properties;  // by "{SET}\NNNN"
+};
+
+bool FindRead(const std::vector<std::pair<std::string, RegValue>>& reads,
+              std::string_view name,
+              bool folded,
+              RegValue* value) {
+  for (const auto& [stored, v] : reads) {
+    if (folded ? stored == name : EqualsFolded(stored, name)) {
+      *value = v;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 struct DeviceInfoSet::Impl {
   std::vector<Element> elements;
+  ElementReads reads;
+
+  // The element's reads in the calling thread's snapshot; null outside one.
+  ElementReads* ReadsOf(const Element& e, VirtualPc& pc) {
+    const uint64_t snapshot = vpc::CurrentReadSnapshot(pc);
+    if (snapshot == 0)
+      return nullptr;
+    if (reads.snapshot != snapshot || reads.dev_inst != e.node.ordinal) {
+      reads = ElementReads();
+      reads.snapshot = snapshot;
+      reads.dev_inst = e.node.ordinal;
+    }
+    return &reads;
+  }
+
+  // A value of the element's Enum key: kFileNotFound when it is missing.
+  int32_t EnumValue(const Element& e, std::string_view name, RegValue* value) {
+    VirtualPc& pc = CurrentPc::Get();
+    RegistryStore store(pc);
+    ElementReads* r = ReadsOf(e, pc);
+    if (!r)
+      return store.GetValue(e.enum_key, name, value);
+    if (!r->has_values) {
+      store.Values(e.enum_key, &r->values);
+      r->has_values = true;
+    }
+    return FindRead(r->values, name, false, value) ? win_error::kSuccess : win_error::kFileNotFound;
+  }
+
+  // A device property's value: kFileNotFound when it is missing.
+  int32_t DeviceProperty(const Element& e, const DevPropKey& key, RegValue* value) {
+    VirtualPc& pc = CurrentPc::Get();
+    RegistryStore store(pc);
+    const std::string path = key.fmtid + "\\" + Hex4(key.pid);
+    ElementReads* r = ReadsOf(e, pc);
+    if (!r)
+      return store.GetValueBelow(e.enum_key, "Properties\\" + path, "", value);
+    if (!r->has_properties) {
+      store.ValuesTwoLevelsBelow(e.enum_key, "Properties", "", &r->properties);
+      r->has_properties = true;
+    }
+    return FindRead(r->properties, FoldCase(path), true, value) ? win_error::kSuccess
+                                                                : win_error::kFileNotFound;
+  }
   // An element's handle finds it at once, as a SetupAPI element does; the
   // scan asks for every device's properties by handle.
   std::unordered_map<uint32_t, size_t> by_ordinal;
@@ -255,9 +326,8 @@ bool DeviceInfoSet::GetDeviceRegistryProperty(const DeviceInfoData& element,
   const char* name = EnumValueName(property);
   if (!name)
     return Fail(error, win_error::kInvalidData);
-  RegistryStore store(CurrentPc::Get());
   RegValue stored;
-  if (store.GetValue(e->enum_key, name, &stored) != 0)
+  if (impl_->EnumValue(*e, name, &stored) != 0)
     return Fail(error, win_error::kInvalidData);
   *value = {static_cast<uint32_t>(stored.type), std::move(stored.data)};
   return true;
@@ -276,14 +346,9 @@ bool DeviceInfoSet::GetDeviceProperty(const DeviceInfoData& element,
                      ToUpperAscii(key.fmtid) + " " + std::to_string(key.pid), e->class_guid)) {
     return Fail(error, *f);
   }
-  RegistryStore store(CurrentPc::Get());
-  int64_t property_key = 0;
   RegValue stored;
-  if (store.FindKey(e->enum_key, "Properties\\" + key.fmtid + "\\" + Hex4(key.pid),
-                    &property_key) != 0 ||
-      store.GetValue(property_key, "", &stored) != 0) {
+  if (impl_->DeviceProperty(*e, key, &stored) != 0)
     return Fail(error, win_error::kNotFound);
-  }
   *value = {static_cast<uint32_t>(stored.type) & 0xFFFF, std::move(stored.data)};
   return true;
 }

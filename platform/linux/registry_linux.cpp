@@ -2,6 +2,7 @@
 
 #include "platform/win_errors.h"
 #include "vpc/current_pc.h"
+#include "vpc/machine_transaction.h"
 #include "vpc/registry/registry_store.h"
 
 namespace tav::platform {
@@ -168,5 +169,12 @@ std::string RegistryKey::Name() const {
   const size_t slash = path.find('\\');
   return slash == std::string::npos ? std::string() : path.substr(slash + 1);
 }
+
+struct RegistryReadBatch::Impl {
+  vpc::MachineReadScope scope{CurrentPc::Get()};
+};
+
+RegistryReadBatch::RegistryReadBatch() : impl_(std::make_unique<Impl>()) {}
+RegistryReadBatch::~RegistryReadBatch() = default;
 
 }  // namespace tav::platform

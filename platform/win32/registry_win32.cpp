@@ -284,4 +284,9 @@ std::string RegistryKey::Name() const {
   return full.substr(start + 1);
 }
 
+struct RegistryReadBatch::Impl {};
+
+RegistryReadBatch::RegistryReadBatch() = default;
+RegistryReadBatch::~RegistryReadBatch() = default;
+
 }  // namespace tav::platform

@@ -70,6 +70,31 @@ TEST(IniFileTest, WritesKeepOrderAndCase) {
   EXPECT_FALSE(ini.ValueExists("Settings", "Program"));
 }
 
+TEST(IniFileTest, KeysMatchWithoutCaseWhateverTheirLettersAndLengths) {
+  struct Row {
+    const char* written;
+    const char* asked;
+    bool same;
+  } rows[] = {
+      {"DevDriverDate", "devdriverdate", true},
+      {"DevDriverDate", "DevDriverDat", false},
+      {"DevDriverDate", "DevDriverDateRaw", false},
+      {"Key\u00e4", "KEY\u00c4", true},
+      {"Key\u00e4", "KEY\u00c4X", false},
+      {"Key\u00e4", "Key", false},
+      {"K", "k", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.written) + " / " + row.asked);
+    TMemIniFile ini;
+    ini.SetText("[s]\r\nfirst=1\r\nlonger key=2\r\n" + std::string(row.written) + "=v\r\n");
+    EXPECT_EQ(ini.ValueExists("s", row.asked), row.same);
+    EXPECT_EQ(ini.ReadString("s", row.asked, "none"), row.same ? "v" : "none");
+    ini.WriteString("s", row.asked, "w");
+    EXPECT_EQ(ini.ReadSection("s").size(), row.same ? 3u : 4u);
+  }
+}
+
 TEST(IniFileTest, AppendedLinesReadAsTheSameLinesOfAFile) {
   const std::vector<std::string> lines = {
       " Status = Success ", "", "; note", "Count=2", "no equals sign", "Key\u00c4=\u00e4"};

@@ -1,6 +1,11 @@
-// Package paths, progress values and the transfer streams.
+// Package paths, progress values and the transfer streams with their digests.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "core/md5.h"
+#include "core/worker_thread.h"
 #include "net/package_path.h"
 #include "net/transfer_progress_value.h"
 #include "net/transfer_stream.h"
@@ -71,6 +76,75 @@ TEST(TransferStreamTest, FileStreamCreatesAMissingFile) {
   EXPECT_EQ(stream.Size(), 0);
   stream.Close();
   EXPECT_TRUE(platform::FileExists("C:\\Temp\\new.bin"));
+}
+
+// What a transfer does to its file stream, and the digest it gets.
+struct DigestRow {
+  const char* name;
+  std::string before;  // the file's bytes from an earlier attempt
+  // Steps: "@N" moves to byte N, "clear" drops every byte, any other text
+  // is written at the position.
+  std::vector<std::string> steps;
+  bool digested;  // false: a write went back over hashed bytes
+};
+
+TEST(TransferStreamTest, TheDigestCoversTheWholeFileHoweverItsBytesCame) {
+  std::string big(3 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i)
+    big[i] = static_cast<char>(i * 7 + i / 4096);
+  const std::string half = big.substr(0, big.size() / 2), rest = big.substr(big.size() / 2);
+  const DigestRow rows[] = {
+      {"fresh", "", {"abc", "def"}, true},
+      {"fresh, larger than a read", "", {half, rest}, true},
+      {"resumed", half, {"@" + std::to_string(half.size()), rest}, true},
+      {"resumed, nothing new", big, {}, true},
+      {"empty", "", {}, true},
+      {"started afresh", "old bytes", {"clear", "new"}, true},
+      {"started afresh after a write", "", {"first", "clear", "second"}, true},
+      {"a write back over written bytes", "", {"abcdef", "@2", "XY"}, false},
+      {"a write over bytes not yet hashed", "12345", {"@3", "ab"}, true},
+  };
+  for (const DigestRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::TempMachine pc;
+    const std::string path = pc.WriteFile("C:\\Temp\\p.zip.downloading", row.before);
+    FileStream stream;
+    ASSERT_TRUE(stream.Open(path, nullptr));
+    stream.TrackDigest();
+    for (const std::string& step : row.steps) {
+      if (step == "clear") {
+        ASSERT_TRUE(stream.Clear());
+      } else if (step[0] == '@') {
+        ASSERT_TRUE(stream.SetPosition(std::stoll(step.substr(1))));
+      } else {
+        ASSERT_TRUE(stream.Write(step.data(), step.size()));
+      }
+    }
+    Md5Digest digest{};
+    EXPECT_EQ(stream.Digest(&digest), row.digested);
+    stream.Close();
+    if (row.digested) {
+      EXPECT_EQ(MD5DigestToHex(digest), MD5DigestToHex(MD5Bytes(pc.ReadFile(path))));
+    }
+    EXPECT_EQ(RunningWorkers("TDigestThread"), 0);
+  }
+}
+
+TEST(TransferStreamTest, AStreamClosedWithoutItsDigestLeavesNoWorkerAndTheFileFree) {
+  testing::TempMachine pc;
+  const std::string path = pc.WriteFile("C:\\Temp\\q.zip.downloading", "partial");
+  {
+    FileStream stream;
+    ASSERT_TRUE(stream.Open(path, nullptr));
+    stream.TrackDigest();
+    ASSERT_TRUE(stream.SetPosition(stream.Size()));
+    ASSERT_TRUE(stream.Write("more", 4));
+    stream.Close();
+    EXPECT_EQ(RunningWorkers("TDigestThread"), 0);
+    // The worker's handle is gone too: the file can be renamed at once.
+    EXPECT_TRUE(platform::MoveFile(path, "C:\\Temp\\q.zip", false));
+  }
+  EXPECT_EQ(pc.ReadFile("C:\\Temp\\q.zip"), "partialmore");
 }
 
 }  // namespace

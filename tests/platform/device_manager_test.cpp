@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "tests/platform/child_process.h"
 #include "tests/support/temp_machine.h"
 #include "vpc/current_pc.h"
 #include "vpc/devices/device_tree.h"
@@ -242,19 +244,27 @@ TEST(DeviceManagerTest, RegistryPropertiesAnswerAsSetupApiDoes) {
       {kRoot, spdrp::kHardwareId, win_error::kInvalidData, RegType::kNone, ""},
       {kRoot, spdrp::kClassGuid, win_error::kInvalidData, RegType::kNone, ""},
   };
-  for (const RegistryCase& c : cases) {
-    SCOPED_TRACE(std::string(c.device) + " SPDRP " + std::to_string(c.property));
-    PropertyValue value;
-    int32_t error = 0;
-    const bool ok = all.set.GetDeviceRegistryProperty(all.Of(c.device), c.property, &value, &error);
-    if (c.error != 0) {
-      EXPECT_FALSE(ok);
-      EXPECT_EQ(error, c.error);
-      continue;
+  // Read one by one, and as a burst of reads (read whole, answered from memory).
+  for (const bool batched : {false, true}) {
+    std::optional<RegistryReadBatch> batch;
+    if (batched)
+      batch.emplace();
+    for (const RegistryCase& c : cases) {
+      SCOPED_TRACE(std::string(c.device) + " SPDRP " + std::to_string(c.property) +
+                   (batched ? " in a batch" : ""));
+      PropertyValue value;
+      int32_t error = 0;
+      const bool ok =
+          all.set.GetDeviceRegistryProperty(all.Of(c.device), c.property, &value, &error);
+      if (c.error != 0) {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, c.error);
+        continue;
+      }
+      ASSERT_TRUE(ok) << error;
+      EXPECT_EQ(value.type, static_cast<uint32_t>(c.type));
+      EXPECT_EQ(c.type == RegType::kDword ? std::to_string(DwordOf(value)) : TextOf(value), c.text);
     }
-    ASSERT_TRUE(ok) << error;
-    EXPECT_EQ(value.type, static_cast<uint32_t>(c.type));
-    EXPECT_EQ(c.type == RegType::kDword ? std::to_string(DwordOf(value)) : TextOf(value), c.text);
   }
   PropertyValue ids;
   ASSERT_TRUE(all.set.GetDeviceRegistryProperty(all.Of(kStickDisk), spdrp::kHardwareId, &ids));
@@ -288,18 +298,24 @@ TEST(DeviceManagerTest, DevicePropertiesComeFromTheDriverAndTheProfile) {
       {kStickDisk, kDriverVersion, ""},
       {kStick, kBusDescription, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.device) + " " + c.key.fmtid + " " + std::to_string(c.key.pid));
-    PropertyValue value;
-    int32_t error = 0;
-    const bool ok = all.set.GetDeviceProperty(all.Of(c.device), c.key, &value, &error);
-    if (c.text.empty()) {
-      EXPECT_FALSE(ok);
-      EXPECT_EQ(error, win_error::kNotFound);
-    } else {
-      ASSERT_TRUE(ok) << error;
-      EXPECT_EQ(value.type, devprop_type::kString);
-      EXPECT_EQ(TextOf(value), c.text);
+  for (const bool batched : {false, true}) {
+    std::optional<RegistryReadBatch> batch;
+    if (batched)
+      batch.emplace();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.device) + " " + c.key.fmtid + " " + std::to_string(c.key.pid) +
+                   (batched ? " in a batch" : ""));
+      PropertyValue value;
+      int32_t error = 0;
+      const bool ok = all.set.GetDeviceProperty(all.Of(c.device), c.key, &value, &error);
+      if (c.text.empty()) {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, win_error::kNotFound);
+      } else {
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(value.type, devprop_type::kString);
+        EXPECT_EQ(TextOf(value), c.text);
+      }
     }
   }
   // Dates are FILETIMEs of the PC's local time (UTC-5 here).
@@ -330,6 +346,74 @@ TEST(DeviceManagerTest, APropertyTheProfileRemovesIsNotFound) {
   RegValue version;
   ASSERT_EQ(key.QueryValue("DriverVersion", &version), 0);
   EXPECT_EQ(version.AsString(), "11.17.27.0");
+}
+
+// Another program renaming a device: its Enum key's FriendlyName and the
+// friendly-name device property get the text of the first argument.
+int DeviceRenamer(const std::vector<std::string>& args) {
+  const std::string enum_key = std::string("SYSTEM\\CurrentControlSet\\Enum\\") + kStickDisk;
+  RegistryKey device, property;
+  if (device.Open(RegRoot::kLocalMachine, enum_key, RegAccess::kWrite) != 0 ||
+      device.SetValue("FriendlyName", RegValue::String(args.at(0))) != 0 ||
+      device.OpenSubKey(std::string("Properties\\") + kFriendlyName.fmtid + "\\000E",
+                        RegAccess::kWrite, &property) != 0) {
+    return 1;
+  }
+  RegValue text = RegValue::String(args.at(0));
+  text.type = static_cast<RegType>(devprop_type::kString | 0xFFFF0000u);
+  if (property.SetValue("", text) != 0)
+    return 1;
+  testing::TellParent("renamed");
+  return testing::ParentClosedInput(20000) ? 0 : 1;
+}
+
+const bool kRenamerRegistered = testing::RegisterChildRoutine("device-renamer", &DeviceRenamer);
+
+// Both kinds of property of the USB disk, as the set answers them now.
+std::pair<std::string, std::string> DiskNames(const Enumerated& all) {
+  PropertyValue registry, device;
+  EXPECT_TRUE(
+      all.set.GetDeviceRegistryProperty(all.Of(kStickDisk), spdrp::kFriendlyName, &registry));
+  EXPECT_TRUE(all.set.GetDeviceProperty(all.Of(kStickDisk), kFriendlyName, &device));
+  return {TextOf(registry), TextOf(device)};
+}
+
+TEST(DeviceManagerTest, ABatchReadsAsOfOneMomentAndTheNextOneSeesLaterChanges) {
+  ASSERT_TRUE(kRenamerRegistered);
+  testing::TempMachine pc(SmallPc());
+  Enumerated all;
+  const std::pair<std::string, std::string> before{"Generic Flash Disk USB Device",
+                                                   "Generic Flash Disk USB Device"};
+  const std::pair<std::string, std::string> after{"Renamed disk", "Renamed disk"};
+  testing::ChildProcess renamer;
+  {
+    RegistryReadBatch batch;
+    EXPECT_EQ(DiskNames(all), before);
+    ASSERT_TRUE(renamer.Start("device-renamer", {"Renamed disk"}));
+    std::string line;
+    ASSERT_TRUE(renamer.ReadLine(&line));
+    ASSERT_EQ(line, "renamed");
+    EXPECT_EQ(DiskNames(all), before);
+  }
+  EXPECT_EQ(DiskNames(all), after);
+  RegistryReadBatch next;
+  EXPECT_EQ(DiskNames(all), after);
+  renamer.CloseInput();
+  EXPECT_EQ(renamer.Wait(), 0);
+}
+
+TEST(DeviceManagerTest, AChangeThisProgramMakesInABatchIsReadBack) {
+  testing::TempMachine pc(SmallPc());
+  Enumerated all;
+  RegistryReadBatch batch;
+  EXPECT_EQ(DiskNames(all).first, "Generic Flash Disk USB Device");
+  RegistryKey device;
+  ASSERT_EQ(
+      device.Open(RegRoot::kLocalMachine,
+                  std::string("SYSTEM\\CurrentControlSet\\Enum\\") + kStickDisk, RegAccess::kWrite),
+      0);
+  ASSERT_EQ(device.SetValue("FriendlyName", RegValue::String("Mine now")), 0);
+  EXPECT_EQ(DiskNames(all).first, "Mine now");
 }
 
 TEST(DeviceManagerTest, WindowsXpHasNoDeviceProperties) {

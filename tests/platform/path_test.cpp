@@ -119,6 +119,28 @@ TEST_F(PathTest, ChangesMadeBesideTheProgramAreSeenAtOnce) {
   EXPECT_FALSE(FileExists("C:\\Data\\file300.tmp"));
 }
 
+// Files of a folder written in another case than the host's ("system32" as
+// Windows names it) are found again and again, and the folder's changes
+// and removal are seen as for a folder written in its own case.
+TEST_F(PathTest, AFolderWrittenInAnotherCaseIsFollowedAsItChanges) {
+  namespace fs = std::filesystem;
+  pc_.WriteFile("C:\\Data\\Sub\\a.txt", "x");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(NativePath("c:\\data\\sub\\A.TXT"), Drive("C/Data/Sub/a.txt")) << i;
+  WriteHostFile(Drive("C/Data/Sub/B.txt"));
+  EXPECT_EQ(NativePath("c:\\data\\sub\\b.txt"), Drive("C/Data/Sub/B.txt"));
+  EXPECT_EQ(NativePath("c:\\data\\sub\\new.txt"), Drive("C/Data/Sub/new.txt"));
+  EXPECT_FALSE(FileExists("c:\\data\\sub\\new.txt"));
+  fs::remove(Drive("C/Data/Sub/B.txt"));
+  EXPECT_FALSE(FileExists("c:\\data\\sub\\b.txt"));
+  fs::remove_all(Drive("C/Data"));
+  EXPECT_FALSE(FileExists("c:\\data\\sub\\a.txt"));
+  fs::create_directories(Drive("C/DATA/SUB"));
+  WriteHostFile(Drive("C/DATA/SUB/a.txt"));
+  EXPECT_EQ(NativePath("c:\\data\\sub\\a.txt"), Drive("C/DATA/SUB/a.txt"));
+  EXPECT_TRUE(FileExists("c:\\data\\sub\\A.txt"));
+}
+
 TEST_F(PathTest, HostAndWindowsPathsMapBothWays) {
   EXPECT_EQ(NativePath("D:\\"), Drive("D"));
   EXPECT_EQ(NativePath("Q:\\x"), "");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "platform/win_errors.h"
 #include "tests/support/system_kind.h"
 #include "tests/support/temp_machine.h"
@@ -214,6 +215,40 @@ TEST_F(RegistryTest, MissingKeysAndValuesAreFileNotFound) {
   EXPECT_EQ(base_.QueryValue("", &value), err::kFileNotFound);
   EXPECT_EQ(base_.DeleteValue("missing"), err::kFileNotFound);
   EXPECT_EQ(key.QueryValue("x", &value), err::kInvalidHandle);
+}
+
+TEST_F(RegistryTest, PathsOfAnyLengthOpenAndAMissingPartAnywhereIsFileNotFound) {
+  for (const int depth : {1, 3, 7, 12, 13, 20}) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    std::vector<std::string> parts;
+    for (int i = 0; i < depth; ++i)
+      parts.push_back("Level" + std::to_string(i));
+    auto joined = [&](const std::vector<std::string>& names) {
+      std::string path;
+      for (const std::string& name : names)
+        path += (path.empty() ? "" : "\\") + name;
+      return path;
+    };
+    RegistryKey created;
+    ASSERT_EQ(base_.CreateSubKey("Deep\\" + joined(parts), &created), err::kSuccess);
+    ASSERT_EQ(created.SetValue("end", RegValue::Dword(static_cast<uint32_t>(depth))),
+              err::kSuccess);
+    RegistryKey opened;
+    ASSERT_EQ(base_.OpenSubKey("deep\\" + ToUpperAscii(joined(parts)), RegAccess::kRead, &opened),
+              err::kSuccess);
+    RegValue value;
+    ASSERT_EQ(opened.QueryValue("end", &value), err::kSuccess);
+    EXPECT_EQ(value.AsDword(), static_cast<uint32_t>(depth));
+    for (const int missing : {0, depth / 2, depth - 1}) {
+      std::vector<std::string> wrong = parts;
+      wrong[missing] = "Missing";
+      RegistryKey none;
+      EXPECT_EQ(base_.OpenSubKey("Deep\\" + joined(wrong), RegAccess::kRead, &none),
+                err::kFileNotFound)
+          << "missing part " << missing;
+    }
+    ASSERT_EQ(base_.DeleteTree("Deep"), err::kSuccess);
+  }
 }
 
 TEST(RegistryRightsTest, AnOrdinaryUserMayReadButNotWriteTheMachineKeys) {

@@ -141,6 +141,21 @@ void MachineDatabase::Rollback() {
     Exec("ROLLBACK");
 }
 
+void MachineDatabase::BeginSnapshot() {
+  snapshot_ = ++last_snapshot_;
+  snapshot_changes_ = sqlite3_total_changes64(db_);
+}
+
+void MachineDatabase::EndSnapshot() {
+  snapshot_ = 0;
+}
+
+uint64_t MachineDatabase::Snapshot() const {
+  // A change made through this connection inside the scope (which only
+  // reads, by contract) ends what was read before it.
+  return snapshot_ != 0 && sqlite3_total_changes64(db_) == snapshot_changes_ ? snapshot_ : 0;
+}
+
 void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
   sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }

@@ -45,10 +45,22 @@ class MachineDatabase {
   void Commit();
   void Rollback();
 
+  // The read snapshot of an outermost MachineReadScope (mutex() held): begun
+  // and ended by the scope; Snapshot() is its number while it lasts and this
+  // connection changed nothing meanwhile, 0 otherwise.
+  void BeginSnapshot();
+  void EndSnapshot();
+  uint64_t Snapshot() const;
+
  private:
   sqlite3* db_ = nullptr;
   mutable std::recursive_mutex mutex_;
   int transaction_depth_ = 0;  // guarded by mutex_
+  // The snapshot's number (0: none), the last one given, and this
+  // connection's count of changed rows when it began; guarded by mutex_.
+  uint64_t snapshot_ = 0;
+  uint64_t last_snapshot_ = 0;
+  int64_t snapshot_changes_ = 0;
   std::vector<std::pair<std::string, sqlite3_stmt*>> statements_;
 };
 

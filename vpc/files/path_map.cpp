@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text.h"
@@ -117,6 +119,75 @@ std::string ResolveFrom(std::string native,
   return native;
 }
 
+// The host folders that paths written in another letter case than the
+// host's resolved to, by the path as written ("system32", as Windows names
+// it, for the host's "System32"). Resolving such a path walks every
+// component through the folder names, several system calls each; the
+// checks after an installation hash thousands of files of one such folder.
+// An entry is used only while its host folder exists; a few dozen are kept.
+class ResolvedFolders {
+ public:
+  bool Find(const std::string& written, std::string* host) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = folders_.find(written);
+    if (it == folders_.end())
+      return false;
+    *host = it->second;
+    return true;
+  }
+  void Remember(const std::string& written, const std::string& host) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (folders_.size() >= kMaxFolders)
+      folders_.clear();
+    folders_[written] = host;
+  }
+  void Forget(const std::string& written) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folders_.erase(written);
+  }
+
+ private:
+  static constexpr size_t kMaxFolders = 64;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::string> folders_;
+};
+
+ResolvedFolders& Resolved() {
+  static ResolvedFolders* folders = new ResolvedFolders;
+  return *folders;
+}
+
+// The last component in a folder resolved before; false when that folder
+// is gone (the path is then resolved again).
+bool InResolvedFolder(const std::string& written_parent,
+                      std::string_view last,
+                      MappedPath* m,
+                      std::string* result) {
+  std::string folder;
+  if (!Resolved().Find(written_parent, &folder))
+    return false;
+  std::string candidate = folder + "/" + std::string(last);
+  if (lstat(candidate.c_str(), &m->st) == 0) {
+    m->last = MappedPath::kExists;
+    *result = std::move(candidate);
+    return true;
+  }
+  std::string entry;
+  switch (FindFolderEntry(folder, last, &entry)) {
+    case FolderLookup::kFound:
+      *result = folder + "/" + entry;
+      return true;
+    case FolderLookup::kNotThere:
+      m->last = MappedPath::kMissing;
+      *result = std::move(candidate);
+      return true;
+    case FolderLookup::kUnreadable:
+      break;
+  }
+  Resolved().Forget(written_parent);
+  return false;
+}
+
 }  // namespace
 
 std::string NativeFromWindows(std::string_view path, MappedPath* mapped) {
@@ -162,8 +233,18 @@ std::string NativeFromWindows(std::string_view path, MappedPath* mapped) {
       case FolderLookup::kUnreadable:
         break;
     }
+    std::string result;
+    if (InResolvedFolder(parent, parts.back(), &m, &result))
+      return result;
   }
-  return ResolveFrom(root, parts, 0);
+  std::string resolved = ResolveFrom(root, parts, 0);
+  if (parts.size() > 1) {
+    const std::string folder = resolved.substr(0, resolved.rfind('/'));
+    struct stat st;
+    if (folder != parent && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      Resolved().Remember(parent, folder);
+  }
+  return resolved;
 }
 
 std::string WindowsFromNative(std::string_view native_path) {

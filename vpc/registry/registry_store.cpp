@@ -22,6 +22,48 @@ int64_t NowFileTime() {
   return since_epoch * 10 + 116444736000000000LL;
 }
 
+// "SELECT kN.id FROM reg_keys k0 JOIN reg_keys k1 ON k1.parent=k0.id AND
+// k1.folded=?2 ... WHERE k0.id=?1": the key at the end of a path of N parts
+// below key ?1, the parts' folded names bound from ?2 on. Made once per length.
+std::string JoinedPath(size_t parts) {
+  std::string from = " FROM reg_keys k0";
+  for (size_t i = 1; i <= parts; ++i) {
+    const std::string k = "k" + std::to_string(i);
+    from += " JOIN reg_keys " + k + " ON " + k + ".parent=k" + std::to_string(i - 1) + ".id AND " +
+            k + ".folded=?" + std::to_string(i + 1);
+  }
+  return from;
+}
+
+const std::string& JoinedPathQuery(size_t parts) {
+  static const std::vector<std::string> queries = [] {
+    std::vector<std::string> all(RegistryStore::kJoinedPathParts + 1);
+    for (size_t n = 0; n < all.size(); ++n)
+      all[n] = "SELECT k" + std::to_string(n) + ".id" + JoinedPath(n) + " WHERE k0.id=?1";
+    return all;
+  }();
+  return queries[parts];
+}
+
+// The same with the key's value named by the last parameter: its type and data.
+const std::string& JoinedValueQuery(size_t parts) {
+  static const std::vector<std::string> queries = [] {
+    std::vector<std::string> all(RegistryStore::kJoinedPathParts + 1);
+    for (size_t n = 0; n < all.size(); ++n) {
+      all[n] = "SELECT v.type, v.data" + JoinedPath(n) + " JOIN reg_values v ON v.key_id=k" +
+               std::to_string(n) + ".id AND v.folded=?" + std::to_string(n + 2) + " WHERE k0.id=?1";
+    }
+    return all;
+  }();
+  return queries[parts];
+}
+
+void ReadValueColumns(sqlite3_stmt* stmt, RegValue* value) {
+  value->type = static_cast<RegType>(sqlite3_column_int64(stmt, 0));
+  const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 1));
+  value->data.assign(data, data + sqlite3_column_bytes(stmt, 1));
+}
+
 }  // namespace
 
 std::vector<std::string_view> SplitRegistryPath(std::string_view path) {
@@ -92,11 +134,37 @@ bool RegistryStore::KeyExists(int64_t id) {
 }
 
 int32_t RegistryStore::FindKey(int64_t from, std::string_view path, int64_t* id) {
+  const std::vector<std::string_view> parts = SplitRegistryPath(path);
+  if (parts.size() > kJoinedPathParts)
+    return FindKeyStepwise(from, parts, id);
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
+  // The whole path in one statement: each statement outside a transaction
+  // takes and drops the database's shared lock (file locks, as other
+  // processes share the machine), and a device's properties are read by
+  // paths of three to seven keys. Looking the path up part by part made
+  // every key open several times as dear as the read that followed it.
+  sqlite3_stmt* stmt = pc_.database().Statement(JoinedPathQuery(parts.size()));
+  sqlite3_bind_int64(stmt, 1, from);
+  for (size_t i = 0; i < parts.size(); ++i)
+    BindText(stmt, static_cast<int>(i) + 2, FoldCase(parts[i]));
+  const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+  const int64_t found_id = found ? sqlite3_column_int64(stmt, 0) : 0;
+  sqlite3_reset(stmt);
+  if (found) {
+    *id = found_id;
+    return win_error::kSuccess;
+  }
+  return KeyExists(from) ? win_error::kFileNotFound : win_error::kKeyDeleted;
+}
+
+int32_t RegistryStore::FindKeyStepwise(int64_t from,
+                                       const std::vector<std::string_view>& parts,
+                                       int64_t* id) {
   MachineReadScope scope(pc_);
   if (!KeyExists(from))
     return win_error::kKeyDeleted;
   int64_t current = from;
-  for (std::string_view part : SplitRegistryPath(path)) {
+  for (std::string_view part : parts) {
     sqlite3_stmt* stmt =
         pc_.database().Statement("SELECT id FROM reg_keys WHERE parent=?1 AND folded=?2");
     sqlite3_bind_int64(stmt, 1, current);
@@ -164,9 +232,7 @@ int32_t RegistryStore::GetValue(int64_t key, std::string_view name, RegValue* va
   BindText(stmt, 2, FoldCase(name));
   int32_t result = win_error::kFileNotFound;
   if (sqlite3_step(stmt) == SQLITE_ROW) {
-    value->type = static_cast<RegType>(sqlite3_column_int64(stmt, 0));
-    const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 1));
-    value->data.assign(data, data + sqlite3_column_bytes(stmt, 1));
+    ReadValueColumns(stmt, value);
     result = win_error::kSuccess;
   }
   sqlite3_reset(stmt);
@@ -175,6 +241,30 @@ int32_t RegistryStore::GetValue(int64_t key, std::string_view name, RegValue* va
   if (result != win_error::kSuccess && !KeyExists(key))
     return win_error::kKeyDeleted;
   return result;
+}
+
+int32_t RegistryStore::GetValueBelow(int64_t key,
+                                     std::string_view path,
+                                     std::string_view name,
+                                     RegValue* value) {
+  const std::vector<std::string_view> parts = SplitRegistryPath(path);
+  if (parts.size() > kJoinedPathParts) {
+    MachineReadScope scope(pc_);
+    int64_t below = 0;
+    const int32_t rc = FindKeyStepwise(key, parts, &below);
+    return rc == win_error::kSuccess ? GetValue(below, name, value) : rc;
+  }
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
+  sqlite3_stmt* stmt = pc_.database().Statement(JoinedValueQuery(parts.size()));
+  sqlite3_bind_int64(stmt, 1, key);
+  for (size_t i = 0; i < parts.size(); ++i)
+    BindText(stmt, static_cast<int>(i) + 2, FoldCase(parts[i]));
+  BindText(stmt, static_cast<int>(parts.size()) + 2, FoldCase(name));
+  const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+  if (found)
+    ReadValueColumns(stmt, value);
+  sqlite3_reset(stmt);
+  return found ? win_error::kSuccess : win_error::kFileNotFound;
 }
 
 int32_t RegistryStore::SetValue(int64_t key, std::string_view name, const RegValue& value) {
@@ -256,6 +346,31 @@ int32_t RegistryStore::KeysThreeLevelsBelow(int64_t key,
       k.value.data.assign(data, data + sqlite3_column_bytes(stmt, 3));
     }
     keys->push_back(std::move(k));
+  }
+  sqlite3_reset(stmt);
+  return win_error::kSuccess;
+}
+
+int32_t RegistryStore::ValuesTwoLevelsBelow(int64_t key,
+                                            std::string_view name,
+                                            std::string_view value_name,
+                                            std::vector<std::pair<std::string, RegValue>>* values) {
+  std::lock_guard<std::recursive_mutex> lock(pc_.database().mutex());
+  values->clear();
+  sqlite3_stmt* stmt = pc_.database().Statement(
+      "SELECT a.folded || '\\' || b.folded, v.type, v.data FROM reg_keys s"
+      " JOIN reg_keys a ON a.parent = s.id JOIN reg_keys b ON b.parent = a.id"
+      " JOIN reg_values v ON v.key_id = b.id AND v.folded = ?3"
+      " WHERE s.parent = ?1 AND s.folded = ?2");
+  sqlite3_bind_int64(stmt, 1, key);
+  BindText(stmt, 2, FoldCase(name));
+  BindText(stmt, 3, FoldCase(value_name));
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    RegValue v;
+    v.type = static_cast<RegType>(sqlite3_column_int64(stmt, 1));
+    const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 2));
+    v.data.assign(data, data + sqlite3_column_bytes(stmt, 2));
+    values->emplace_back(ColumnText(stmt, 0), std::move(v));
   }
   sqlite3_reset(stmt);
   return win_error::kSuccess;

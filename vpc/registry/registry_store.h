@@ -20,6 +20,9 @@ class RegistryStore {
  public:
   explicit RegistryStore(VirtualPc& pc) : pc_(pc) {}
 
+  // Paths of up to this many parts are looked up in one statement.
+  static constexpr size_t kJoinedPathParts = 12;
+
   static int64_t RootId(platform::RegRoot root);
   // Root of a key id (walking up); false for a deleted key.
   bool RootOf(int64_t id, platform::RegRoot* root);
@@ -30,6 +33,12 @@ class RegistryStore {
   int32_t CreateKey(int64_t from, std::string_view path, int64_t* id, bool* created);
 
   int32_t GetValue(int64_t key, std::string_view name, platform::RegValue* value);
+  // A value of the key at the end of a path below a key, in one read:
+  // kFileNotFound when the key, a key of the path or the value is missing.
+  int32_t GetValueBelow(int64_t key,
+                        std::string_view path,
+                        std::string_view name,
+                        platform::RegValue* value);
   int32_t SetValue(int64_t key, std::string_view name, const platform::RegValue& value);
   int32_t DeleteValue(int64_t key, std::string_view name);
 
@@ -52,6 +61,15 @@ class RegistryStore {
                                std::string_view value_name,
                                std::vector<TreeKey>* keys);
 
+  // The values named value_name of the keys two levels below the sub-key
+  // name of a key (a device's Properties\{set}\NNNN), each with the two
+  // keys' folded names joined by "\": the values of a whole subtree in one
+  // read. None when the sub-key is missing.
+  int32_t ValuesTwoLevelsBelow(int64_t key,
+                               std::string_view name,
+                               std::string_view value_name,
+                               std::vector<std::pair<std::string, platform::RegValue>>* values);
+
   // Deletes a key that has no sub-keys.
   int32_t DeleteLeafKey(int64_t key);
   // Deletes everything below a key, and the key itself when include_self.
@@ -66,6 +84,8 @@ class RegistryStore {
   bool WriteAllowed(platform::RegRoot root) const;
 
  private:
+  int32_t FindKeyStepwise(int64_t from, const std::vector<std::string_view>& parts, int64_t* id);
+
   VirtualPc& pc_;
 };
 
