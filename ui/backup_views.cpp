@@ -61,9 +61,9 @@ DriverDetailsBlock::DriverDetailsBlock(WizardPage* page, const wxPoint& at) : pa
 }
 
 void DriverDetailsBlock::Show(const std::string& device,
-                         const std::string& date,
-                         const std::string& version,
-                         const std::string& producer) {
+                              const std::string& date,
+                              const std::string& version,
+                              const std::string& producer) {
   const std::string* texts[] = {&device, &date, &version, &producer};
   for (int i = 0; i < 4; ++i)
     page_->SetText(values_[i], *texts[i]);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/inter_process_names.h"
+#include "core/settings.h"
+#include "core/settings_access.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"
 
@@ -39,6 +41,11 @@ void Post(platform::WindowHandle window, const RegisteredMessage& message) {
 }
 
 TEST(TrayProgramTest, OneHelperOwnsTheWindowAndClosesWhenTold) {
+  // No scan may be due: the helper would start the program, which would
+  // outlive the test. Earlier programs of the run may have written the
+  // first-run defaults, which make the idle-time scan due at once.
+  for (const char* name : {"s_Enable", "s_SmartScan", "StartWithWindows"})
+    RegWriteBool(kSettingsRoot, kSettingsKey, name, false);
   platform::Process tray;
   ASSERT_TRUE(StartTray(&tray)) << "TAVROLIN_TRAY names the helper";
   const platform::WindowHandle window = WaitForTrayWindow(tray);
