@@ -55,14 +55,7 @@ HistoryView::HistoryView(wxWindow* parent, HistoryPresenter& history)
   install_->Hide();
   delete_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { history_.DeleteClick(); });
   install_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { history_.InstallClick(); });
-  history_.on_rows_rebuilt = [this] {
-    if (rows_->views().size() == history_.rows().size() && !history_.rows().empty() &&
-        &rows_->views().front()->row() == history_.rows().front().get()) {
-      rows_->SyncVisibility();
-    } else {
-      rows_->Rebuild(history_.rows());
-    }
-  };
+  history_.on_rows_rebuilt = [this] { rows_->Follow(history_.rows()); };
   history_.on_changed = [this] { Sync(); };
   rows_->Rebuild(history_.rows());
   Sync();

@@ -363,6 +363,13 @@ void ResultRowList::Rebuild(const std::vector<std::unique_ptr<ResultItem>>& rows
   Thaw();
 }
 
+void ResultRowList::Follow(const std::vector<std::unique_ptr<ResultItem>>& rows) {
+  if (views_.size() == rows.size() && !rows.empty() && &views_.front()->row() == rows.front().get())
+    SyncVisibility();
+  else
+    Rebuild(rows);
+}
+
 void ResultRowList::SyncVisibility() {
   Freeze();
   for (ResultItemView* view : views_)

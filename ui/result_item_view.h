@@ -81,6 +81,10 @@ class ResultRowList : public wxScrolledWindow {
   void Rebuild(const std::vector<std::unique_ptr<ResultItem>>& rows);
   // Shows and hides the rows as their hidden flags say.
   void SyncVisibility();
+  // After the presenter rebuilt its rows: the same rows only change their
+  // visibility (rows hidden by a finished session or a deletion); new rows
+  // are built anew.
+  void Follow(const std::vector<std::unique_ptr<ResultItem>>& rows);
   const std::vector<ResultItemView*>& views() const { return views_; }
 
  private:

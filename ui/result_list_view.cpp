@@ -80,14 +80,7 @@ ResultListView::ResultListView(wxWindow* parent, ResultListPresenter& list)
                         ReadString("Buttons", "Cancel", "Cancel"), "btnCancelAll");
   cancel_all_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { list_.CancelAllClick(true); });
 
-  list_.on_rows_rebuilt = [this] {
-    if (rows_->views().size() == list_.rows().size() && !list_.rows().empty() &&
-        &rows_->views().front()->row() == list_.rows().front().get()) {
-      rows_->SyncVisibility();
-    } else {
-      rows_->Rebuild(list_.rows());
-    }
-  };
+  list_.on_rows_rebuilt = [this] { rows_->Follow(list_.rows()); };
   list_.on_changed = [this] { Sync(); };
   rows_->Rebuild(list_.rows());
   Sync();
