@@ -113,30 +113,89 @@ bool VirtualPc::WriteAndSetUp(const std::string& root,
   return SetUpNewMachine(&pc, error);
 }
 
+namespace {
+
+constexpr const char* kKeptFacts = "profile_facts";
+
+// machine.json's text; false when it is missing.
+bool ReadProfileText(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  *text = buffer.str();
+  return true;
+}
+
+// What the kept facts were read from: the text's length and hash, so that
+// any edit is seen (file times tick too coarsely for an edit made at once).
+std::string ProfileStamp(const std::string& text) {
+  return std::to_string(text.size()) + ":" + std::to_string(std::hash<std::string>{}(text));
+}
+
+}  // namespace
+
+// Every process of the PC opens it, the PC's reg.exe and regedit.exe once
+// per call, and most of them never look at the device list that makes up
+// most of machine.json: the facts are kept in the machine database with the
+// file's stamp, and the whole profile is read when it is first asked for.
 bool VirtualPc::OpenFolder(const std::string& root, std::string* error) {
   std::error_code ec;
   root_ = fs::absolute(root, ec).lexically_normal().string();
   while (root_.size() > 1 && root_.back() == '/')
     root_.pop_back();
-  std::ifstream in(fs::path(root_) / "machine.json", std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadProfileText(root_ + "/machine.json", &text)) {
     *error = root_ + " is not a virtual PC (no machine.json)";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  profile_ = nlohmann::json::parse(text.str(), nullptr, false);
-  if (profile_.is_discarded()) {
-    *error = root_ + "/machine.json is not valid JSON";
+  const std::string stamp = ProfileStamp(text);
+  const std::string database = root_ + "/machine.db";
+  const bool opened = fs::exists(database, ec);
+  if (opened && !database_->Open(database, error))
     return false;
+  if (!opened || !LoadKeptFacts(stamp)) {
+    std::call_once(profile_once_, [&] { profile_ = nlohmann::json::parse(text, nullptr, false); });
+    if (profile().is_discarded()) {
+      *error = root_ + "/machine.json is not valid JSON";
+      return false;
+    }
+    if (!ParseMachineFacts(profile(), &facts_, error))
+      return false;
+    if (!opened && !database_->Open(database, error))
+      return false;
+    KeepFacts(stamp);
   }
-  if (!ParseMachineFacts(profile_, &facts_, error))
-    return false;
-
-  if (!database_->Open(root_ + "/machine.db", error))
-    return false;
   LoadBootTime();
   return true;
+}
+
+const nlohmann::json& VirtualPc::profile() const {
+  std::call_once(profile_once_, [this] {
+    std::string text;
+    ReadProfileText(root_ + "/machine.json", &text);
+    profile_ = nlohmann::json::parse(text, nullptr, false);
+  });
+  return profile_;
+}
+
+bool VirtualPc::LoadKeptFacts(const std::string& stamp) {
+  const nlohmann::json kept = nlohmann::json::parse(State(kKeptFacts), nullptr, false);
+  if (!kept.is_object() || kept.value("stamp", "") != stamp)
+    return false;
+  MachineFacts facts;
+  std::string ignored;
+  if (!ParseMachineFacts(kept.value("profile", nlohmann::json::object()), &facts, &ignored))
+    return false;
+  facts_ = std::move(facts);
+  return true;
+}
+
+void VirtualPc::KeepFacts(const std::string& stamp) {
+  nlohmann::json facts_source = profile();
+  facts_source.erase("devices");
+  SetState(kKeptFacts, nlohmann::json{{"stamp", stamp}, {"profile", facts_source}}.dump());
 }
 
 VirtualPc::VirtualPc()

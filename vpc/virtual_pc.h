@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,9 @@ class VirtualPc {
 
   const std::string& root() const { return root_; }
   const MachineFacts& facts() const { return facts_; }
-  const nlohmann::json& profile() const { return profile_; }
+  // The whole of machine.json, read on first use (discarded when it no
+  // longer parses).
+  const nlohmann::json& profile() const;
 
   // The machine database, for the stores of vpc/ (machine_transaction.h
   // groups changes; the stores' own headers say what they keep there).
@@ -70,12 +73,16 @@ class VirtualPc {
  private:
   VirtualPc();
   bool OpenFolder(const std::string& root, std::string* error);
+  // The facts kept for machine.json as it is stamped now; false when none.
+  bool LoadKeptFacts(const std::string& stamp);
+  void KeepFacts(const std::string& stamp);
   static bool WriteAndSetUp(const std::string& root,
                             const nlohmann::json& profile,
                             std::string* error);
 
   std::string root_;
-  nlohmann::json profile_;
+  mutable std::once_flag profile_once_;
+  mutable nlohmann::json profile_;
   MachineFacts facts_;
   std::unique_ptr<MachineDatabase> database_;
   std::unique_ptr<FaultStrikes> fault_strikes_;

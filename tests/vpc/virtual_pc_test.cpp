@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "tests/support/temp_machine.h"
@@ -85,6 +86,39 @@ TEST(VirtualPcTest, AnEmptyFolderIsTakenAndTheNewPcCanBeUsed) {
   EXPECT_EQ(CurrentPc::Get().root(), fs::canonical(folder.path()).string());
   EXPECT_FALSE(CurrentPc::Use(folder.path() + "/drives", &error));
   EXPECT_THAT(error, HasSubstr("not a virtual PC"));
+}
+
+// The PC keeps its facts with machine.json's stamp so that its programs need
+// not read the whole profile at every start: an edited profile is read again,
+// a broken one is refused as before, and the whole profile stays at hand.
+TEST(VirtualPcTest, AnEditedProfileIsReadAgainWhenThePcIsOpened) {
+  testing::TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(VirtualPc::Create(folder.path(), VirtualPc::DefaultProfile(), &error)) << error;
+  const std::string file = folder.path() + "/machine.json";
+  nlohmann::json profile = nlohmann::json::parse(std::ifstream(file));
+  const std::unique_ptr<VirtualPc> first = VirtualPc::Open(folder.path(), &error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(first->facts().computer_name, profile["os"].value("computer_name", ""));
+
+  profile["os"]["computer_name"] = "RENAMED-PC";
+  profile["drives"].push_back({{"letter", "E"}});
+  std::ofstream(file, std::ios::trunc) << profile.dump(2);
+  const std::unique_ptr<VirtualPc> edited = VirtualPc::Open(folder.path(), &error);
+  ASSERT_TRUE(edited) << error;
+  EXPECT_EQ(edited->facts().computer_name, "RENAMED-PC");
+  EXPECT_FALSE(edited->DriveRoot('E').empty());
+  EXPECT_EQ(edited->profile().value("devices", nlohmann::json::array()).size(),
+            profile["devices"].size());
+
+  const std::unique_ptr<VirtualPc> again = VirtualPc::Open(folder.path(), &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->facts().computer_name, "RENAMED-PC");
+  EXPECT_EQ(again->profile()["os"].value("computer_name", ""), "RENAMED-PC");
+
+  std::ofstream(file, std::ios::trunc) << "{ broken";
+  EXPECT_FALSE(VirtualPc::Open(folder.path(), &error));
+  EXPECT_THAT(error, HasSubstr("not valid JSON"));
 }
 
 }  // namespace

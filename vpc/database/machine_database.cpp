@@ -56,6 +56,18 @@ INSERT OR IGNORE INTO reg_keys(id, parent, name, folded) VALUES
   (4, 0, 'HKEY_USERS', 'HKEY_USERS');
 )sql";
 
+// The schema's own fingerprint, kept in the file's user_version: every
+// process of the PC opens the database (the PC's reg.exe and regedit.exe
+// once per call), and running the schema each time takes the write lock for
+// nothing. A changed schema has another fingerprint and runs once.
+constexpr int64_t Fingerprint(std::string_view text) {
+  uint32_t hash = 2166136261u;
+  for (char c : text)
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return static_cast<int64_t>(hash & 0x7fffffffu);
+}
+constexpr int64_t kSchemaVersion = Fingerprint(kSchema);
+
 }  // namespace
 
 MachineDatabase::~MachineDatabase() {
@@ -73,12 +85,26 @@ bool MachineDatabase::Open(const std::string& path, std::string* error) {
   sqlite3_busy_timeout(db_, 10000);
   if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error))
     return false;
+  if (SchemaVersion() == kSchemaVersion)
+    return true;
   std::string schema_error;
-  if (!Exec(kSchema, &schema_error)) {
+  if (!Exec(kSchema, &schema_error) ||
+      !Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion), &schema_error)) {
     *error = "cannot set up " + path + ": " + schema_error;
     return false;
   }
   return true;
+}
+
+int64_t MachineDatabase::SchemaVersion() {
+  sqlite3_stmt* stmt = nullptr;
+  int64_t version = -1;
+  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    version = sqlite3_column_int64(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  return version;
 }
 
 void MachineDatabase::Close() {

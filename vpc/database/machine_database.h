@@ -53,6 +53,9 @@ class MachineDatabase {
   uint64_t Snapshot() const;
 
  private:
+  // The file's user_version; -1 when it cannot be read.
+  int64_t SchemaVersion();
+
   sqlite3* db_ = nullptr;
   mutable std::recursive_mutex mutex_;
   int transaction_depth_ = 0;  // guarded by mutex_
