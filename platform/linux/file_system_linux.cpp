@@ -399,7 +399,7 @@ bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists, i
                error)) {
     return false;
   }
-  if (fail_if_exists && (FileExists(to) || DirectoryExists(to))) {
+  if (fail_if_exists && GetFileAttributes(to) != file_attr::kInvalid) {
     SetError(error, win_error::kFileExists);
     return false;
   }
@@ -412,10 +412,17 @@ bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists, i
     DeleteFile(to);
     return false;
   }
+  // The copy keeps the source's last write time, in the 100 ns steps of
+  // Windows' file times; set through the open files, as a backup copies
+  // thousands of them.
+  struct stat source;
+  if (fstat(in.fd_, &source) == 0) {
+    timespec times[2];
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = FromFileTime(ToFileTime(source.st_mtim));
+    futimens(out.fd_, times);
+  }
   out.Close();
-  uint64_t created = 0, written = 0;
-  if (GetFileTimes(from, &created, &written))
-    SetLastWriteTime(to, written);
   return true;
 }
 
