@@ -33,6 +33,7 @@
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/text_utils.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "tests/support/pc_setup.h"
 
@@ -148,23 +149,28 @@ struct Comparison {
   double ours = 0;
   double theirs = 0;
   double goal = 0;
-  double part = 0;  // what the registry editor processes of ours cost alone
+  double part = 0;   // what the registry editor processes of ours cost alone
+  double floor = 0;  // as many starts of a program of the PC that does nothing
 };
 
 // Alternates the two, `runs` times each, with the clean-up between runs
 // left out of the times. A part of ours that the tool has no share in (the
-// registry editor started per key) is timed alone in each round too.
+// registry editor started per key) is timed alone in each round too, and
+// the least that as many process starts can cost.
 Comparison Compare(const std::string& name,
                    int runs,
                    double goal,
                    const std::function<bool()>& ours,
                    const std::function<bool()>& theirs,
                    const std::function<void()>& clean,
-                   const std::function<double()>& part = {}) {
-  std::vector<double> our_times, their_times, part_times;
+                   const std::function<double()>& part = {},
+                   const std::function<double()>& floor = {}) {
+  std::vector<double> our_times, their_times, part_times, floor_times;
   for (int i = 0; i < runs; ++i) {
     if (part)
       part_times.push_back(part());
+    if (floor)
+      floor_times.push_back(floor());
     clean();
     double start = Seconds();
     if (!ours()) {
@@ -183,8 +189,12 @@ Comparison Compare(const std::string& name,
                 their_times.back());
   }
   clean();
-  return {name, Median(our_times), Median(their_times), goal,
-          part_times.empty() ? 0 : Median(part_times)};
+  return {name,
+          Median(our_times),
+          Median(their_times),
+          goal,
+          part_times.empty() ? 0 : Median(part_times),
+          floor_times.empty() ? 0 : Median(floor_times)};
 }
 
 bool BackUp(BackupType type) {
@@ -224,6 +234,27 @@ double RegistryExportSeconds() {
   return Seconds() - start;
 }
 
+// What 200 processes of the PC cost when they do nothing at all: the host's
+// own do-nothing program, started and waited for as the registry editor is.
+constexpr const char* kNothing = "C:\\Windows\\nothing.exe";
+
+bool WriteNothingProgram(const BenchMachine& machine) {
+  const fs::path target = machine.Host(kNothing);
+  std::error_code ec;
+  fs::copy_file("/bin/true", target, fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+double ProcessStartSeconds() {
+  const double start = Seconds();
+  for (int i = 0; i < 2 * kDrivers; ++i) {
+    platform::Process nothing;
+    if (nothing.Create(kNothing, "nothing.exe /e", "", platform::ShowWindow::kHidden))
+      nothing.Wait(10000);
+  }
+  return Seconds() - start;
+}
+
 bool Shell(const std::string& command) {
   return std::system(command.c_str()) == 0;
 }
@@ -259,7 +290,8 @@ int main(int argc, char** argv) {
   std::printf("writing %d drivers with %d files of %zu KB, and %d files for the index...\n",
               kDrivers, kDrivers * kFilesPerDriver, kFileBytes / 1024,
               kIndexFolders * kIndexFilesPerFolder);
-  if (((chosen("folders") || chosen("zips")) && !WriteDrivers(machine)) ||
+  if (((chosen("folders") || chosen("zips")) &&
+       (!WriteDrivers(machine) || !WriteNothingProgram(machine))) ||
       (chosen("index") && !WriteBigWindowsFolder(machine))) {
     return 1;
   }
@@ -283,13 +315,13 @@ int main(int argc, char** argv) {
         [&] {
           return fs::create_directories(copy) && Shell("cp -r " + sources + " " + Quoted(copy));
         },
-        clean, RegistryExportSeconds));
+        clean, RegistryExportSeconds, ProcessStartSeconds));
   if (chosen("zips"))
     results.push_back(Compare(
         "backup as zips / zip -r -5", kZipRuns, 1.2,
         [] { return BackUp(BackupType::kZipArchives); },
         [&] { return Shell("zip -q -r -5 " + Quoted(zip) + " " + sources); }, clean,
-        RegistryExportSeconds));
+        RegistryExportSeconds, ProcessStartSeconds));
   const std::string big = machine.Host(kBigWindows);
   if (chosen("index"))
     results.push_back(Compare(
@@ -308,12 +340,18 @@ int main(int argc, char** argv) {
   }
   // One registry editor process per exported key, as Windows runs it: a
   // cost of the backup's design that copying files has no share in.
+  // The floor shows what no registry editor, however quick, can go below:
+  // the tool's time plus that many bare process starts.
   for (const Comparison& c : results) {
     if (c.part > 0) {
       std::printf(
           "  of which the %d registry editor processes alone: %.3fs; the rest %.3fs, "
           "ratio %.2f\n",
           2 * kDrivers, c.part, c.ours - c.part, (c.ours - c.part) / c.theirs);
+      std::printf(
+          "  %d starts of a program that does nothing: %.3fs; the tool plus these alone, "
+          "ratio %.2f\n",
+          2 * kDrivers, c.floor, (c.theirs + c.floor) / c.theirs);
     }
   }
   return 0;
