@@ -47,6 +47,14 @@ TEST_F(PathTest, FullPathsAreNormalisedAsGetFullPathNameDoes) {
       {"C:\\name. . ", "C:\\name"},
       {"C:\\a\\\\b", "C:\\a\\b"},
       {"\\\\server\\share\\x", ""},
+      {"c:\\Windows\\inf\\", "C:\\Windows\\inf\\"},
+      {"C:\\", "C:\\"},
+      {"C:\\a b\\c.d", "C:\\a b\\c.d"},
+      {"C:\\a\\.\\b", "C:\\a\\b"},
+      {"C:\\a\\b\\..", "C:\\a"},
+      {"C:\\a\\b.\\", "C:\\a\\b\\"},
+      {"C:\\a\\b/c", "C:\\a\\b\\c"},
+      {"C:\\\\a", "C:\\a"},
   };
   for (const FullPathCase& c : cases) {
     EXPECT_EQ(GetFullPathName(c.input), c.full) << "input: " << c.input;

@@ -24,7 +24,39 @@ bool IsDriveLetter(char c) {
 
 }  // namespace
 
+namespace {
+
+// A full path that is already in its normal form ("C:\\a\\b", a trailing
+// separator allowed): one look instead of the split and join below, as most
+// paths the program makes are such, and each file operation maps its path.
+bool IsNormalFullPath(std::string_view path) {
+  if (path.size() < 3 || !IsDriveLetter(path[0]) || path[1] != ':' || path[2] != '\\')
+    return false;
+  size_t start = 3;
+  for (size_t i = 3; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '\\') {
+      if (path[i] == '/')
+        return false;
+      continue;
+    }
+    const std::string_view part = path.substr(start, i - start);
+    if (part.empty())
+      return i == path.size();  // "C:\\" or a trailing separator
+    if (part.back() == '.' || part.back() == ' ')
+      return false;  // also "." and ".."
+    start = i + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string FullWindowsPath(std::string_view input) {
+  if (IsNormalFullPath(input)) {
+    std::string full(input);
+    full[0] = AsciiUpper(full[0]);
+    return full;
+  }
   std::string path(input);
   for (char& c : path) {
     if (c == '/')
