@@ -62,9 +62,7 @@ TEST_F(MainWindowClickTest, EachTabBringsItsPageToTheFront) {
         << c.control << " shows " << Front() << ", not " << c.page;
   }
   // The keyboard: the tab caption takes the focus, Enter chooses it.
-  window_->Control("TabLabel2")->SetFocus();
-  wxUIActionSimulator user;
-  user.Char(WXK_RETURN);
+  testing::PressKeyOn(window_->Control("TabLabel2"), WXK_RETURN);
   EXPECT_TRUE(RunUntil([&] { return Front() == "Panel3"; })) << Front();
   // A busy window ignores its tabs.
   window_->presenter().SetBusy(true);
@@ -82,10 +80,7 @@ TEST_F(MainWindowClickTest, EachTabBringsItsPageToTheFront) {
 TEST_F(MainWindowClickTest, TabKeyMovesTheFocusFromControlToControl) {
   OpenWindow();
   wxWindow* first = window_->Control("TabLabel1");
-  first->SetFocus();
-  ASSERT_TRUE(RunUntil([&] { return first->HasFocus(); }));
-  wxUIActionSimulator user;
-  user.Char(WXK_TAB);
+  testing::PressKeyOn(first, WXK_TAB);
   ASSERT_TRUE(RunUntil([&] { return !first->HasFocus(); }));
   wxWindow* next = wxWindow::FindFocus();
   ASSERT_NE(next, nullptr);

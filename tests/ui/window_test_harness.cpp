@@ -99,6 +99,16 @@ void ClickWindow(wxWindow* control) {
   ClickWindowAt(control, wxPoint(control->GetSize().x / 2, control->GetSize().y / 2));
 }
 
+void PressKeyOn(wxWindow* control, int key) {
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(RunEventsUntil([control] { return control->IsShownOnScreen(); }))
+      << control->GetName();
+  control->SetFocus();
+  ASSERT_TRUE(RunEventsUntil([control] { return control->HasFocus(); })) << control->GetName();
+  wxUIActionSimulator user;
+  user.Char(key);
+}
+
 DialogAnswerer::DialogAnswerer() {
   wxEvtHandler::AddFilter(this);
 }

@@ -46,6 +46,9 @@ bool YieldUntil(const std::function<bool()>& done, int rounds = kWaitRounds);
 void ClickWindowAt(wxWindow* window, const wxPoint& point);
 // A click in the middle of the control once it is on screen.
 void ClickWindow(wxWindow* control);
+// The keyboard's way to a control: once it is on screen, its focus, then
+// the key (a wxKeyCode).
+void PressKeyOn(wxWindow* control, int key);
 
 // Every dialog answered as it comes on screen: its message is kept and a
 // button clicked ("Escape" presses Escape). The button is that of the
