@@ -5,7 +5,8 @@
 #   ./tavrolin.sh test [preset]    configure, build and run every test (sanitize:
 #                                  ASan+UBSan, tsan: ThreadSanitizer); without a
 #                                  preset the Windows build's tests under Wine too
-#   ./tavrolin.sh build [preset]   build only (presets: default, debug, sanitize, tsan,
+#   ./tavrolin.sh build [preset [target...]]  build only, every target or the ones
+#                                  named (presets: default, debug, sanitize, tsan,
 #                                  win32 and win64: Windows programs by mingw-w64)
 #   ./tavrolin.sh bench            build and run the benchmarks
 #   ./tavrolin.sh screenshots      PNG files of every page and dialog of the window in
@@ -277,7 +278,10 @@ case "${1:-}" in
     # The plain test run covers the Windows build too.
     if [ -z "${2:-}" ]; then run_tests win32; fi
     ;;
-  build) build "${2:-default}" ;;
+  build)
+    shift
+    build "$@"
+    ;;
   format) format_tree ;;
   screenshots) make_screenshots ;;
   fuzz) run_fuzzers "${2:-60}" ;;
@@ -295,7 +299,8 @@ case "${1:-}" in
     done
     ;;
   *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    # The comment at the top, all of it.
+    awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include <string>
 
@@ -172,10 +171,7 @@ TEST_F(BackupPagesClickTest, BackupRestoreAndDeletionThroughThePages) {
     const size_t before = dialogs_.seen().size();
     ClickOn("Panel3CButton1");
     // The question comes and is answered before the run goes on.
-    for (int round = 0; round < 5000 && (dialogs_.seen().size() == before || view().busy());
-         ++round) {
-      wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-    }
+    YieldUntil([&] { return dialogs_.seen().size() != before && !view().busy(); });
   };
   CreateBackupNamed("Stopped");
   ASSERT_TRUE(RunUntil([&] { return Front() == "Panel3D"; })) << Front();

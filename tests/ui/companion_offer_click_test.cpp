@@ -6,7 +6,6 @@
 // Offline, "Download now" asks to check the connection.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <wx/uiaction.h>
 
 #include <fstream>
 #include <sstream>
@@ -58,15 +57,6 @@ class CompanionOfferClickTest : public WindowTest {
   }
 
   LinkLabel* Link() { return static_cast<LinkLabel*>(window_->Control("Panel1CLink")); }
-
-  // The keyboard's way to the link: its focus, then Enter.
-  void PressEnterOn(wxWindow* control) {
-    ASSERT_TRUE(RunUntil([&] { return control->IsShownOnScreen(); }));
-    control->SetFocus();
-    ASSERT_TRUE(RunUntil([&] { return control->HasFocus(); }));
-    wxUIActionSimulator user;
-    user.Char(WXK_RETURN);
-  }
 };
 
 TEST_F(CompanionOfferClickTest, DownloadInstallAndStartTheProduct) {
@@ -92,7 +82,7 @@ TEST_F(CompanionOfferClickTest, DownloadInstallAndStartTheProduct) {
   EXPECT_FALSE(platform::FileExists(installer + ".downloading"));
 
   MakeRunnable(installer);
-  PressEnterOn(Link());
+  PressKeyOn(Link(), WXK_RETURN);
   EXPECT_TRUE(RunUntil([&] { return window_->Control("Panel1CGauge")->IsShown(); }))
       << static_cast<int>(offer.state());
   // Four seconds of the gauge, then the offer as the PC stands.
@@ -108,7 +98,7 @@ TEST_F(CompanionOfferClickTest, DownloadInstallAndStartTheProduct) {
   window_->ShowStatusPage();
   ASSERT_EQ(offer.state(), CompanionState::kInstalled);
   EXPECT_EQ(Link()->text(), "Start program");
-  PressEnterOn(Link());
+  PressKeyOn(Link(), WXK_RETURN);
   EXPECT_TRUE(RunUntil([&] { return platform::FileExists(program + ".started"); }));
 }
 

@@ -8,12 +8,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <wx/app.h>
-#include <wx/eventfilter.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
-#include <wx/uiaction.h>
-
 #include <filesystem>
 #include <map>
 #include <set>
@@ -33,15 +27,12 @@
 #include "tests/net/service_process.h"
 #include "tests/support/program_core.h"
 #include "tests/support/program_log.h"
-#include "tests/support/temp_machine.h"
 #include "tests/support/test_archive.h"
 #include "tests/tools/dbtool_run.h"
-#include "ui/artwork.h"
+#include "tests/ui/window_test_harness.h"
 #include "ui/main_window_view.h"
-#include "ui/message_dialogs_view.h"
 #include "ui/program_pages.h"
 #include "ui/scan_window_view.h"
-#include "ui/wx_main_thread_pump.h"
 
 namespace tav {
 namespace {
@@ -58,88 +49,13 @@ constexpr const char* kForeignInf =
     "DriverVer=01/01/2016,9.9.9.9\r\n[Manufacturer]\r\nFabrikam=Models,NTamd64\r\n"
     "[Models.NTamd64]\r\nNothing=Install,PCI\\VEN_FFFF&DEV_FFFF\r\n[Install]\r\n";
 
-class TestApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
-
-bool StartWx() {
-  static const bool started = [] {
-    if (!std::getenv("DISPLAY"))
-      return false;
-    wxApp::SetInstance(new TestApp);
-    int argc = 1;
-    char name[] = "driver_flow_click_test";
-    char* argv[] = {name, nullptr};
-    if (const char* tools = std::getenv("TAVROLIN_TOOLS"))
-      Artwork::SetFolder(std::string(tools) + "/artwork/");
-    return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-  }();
-  return started;
-}
-
-// Every dialog answered as it comes on screen, by the first rule whose text
-// its message contains (information dialogs: OK); its message is kept.
-class DialogScript : public wxEventFilter {
- public:
-  DialogScript() { wxEvtHandler::AddFilter(this); }
-  ~DialogScript() override { wxEvtHandler::RemoveFilter(this); }
-
-  void Rule(std::string text, std::string button) { rules_.emplace_back(text, button); }
-  const std::vector<std::string>& seen() const { return seen_; }
-  size_t Count(const std::string& part) const {
-    size_t n = 0;
-    for (const std::string& message : seen_)
-      n += message.find(part) != std::string::npos ? 1 : 0;
-    return n;
-  }
-
-  int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() != wxEVT_SHOW)
-      return Event_Skip;
-    auto* dialog = dynamic_cast<TFormParent*>(event.GetEventObject());
-    if (!dialog || !static_cast<wxShowEvent&>(event).IsShown() ||
-        dialog->layout().kind == DialogKind::kPleaseWait) {
-      return Event_Skip;
-    }
-    seen_.push_back(dialog->message());
-    std::string answer = "OK";
-    for (const auto& [text, button] : rules_) {
-      if (dialog->message().find(text) != std::string::npos) {
-        answer = button;
-        break;
-      }
-    }
-    auto painted = std::make_shared<bool>(false);
-    dialog->body()->Bind(wxEVT_PAINT, [dialog, answer, painted](wxPaintEvent& paint) {
-      paint.Skip();
-      if (*painted)
-        return;
-      *painted = true;
-      dialog->CallAfter([dialog, answer] {
-        wxWindow* button = wxWindow::FindWindowByName(answer, dialog);
-        if (!button) {
-          ADD_FAILURE() << "no button " << answer << " on \"" << dialog->message() << "\"";
-          dialog->EndModal(0);
-          return;
-        }
-        wxUIActionSimulator user;
-        user.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(10, 10));
-        user.MouseClick();
-      });
-    });
-    return Event_Skip;
-  }
-
- private:
-  std::vector<std::pair<std::string, std::string>> rules_;
-  std::vector<std::string> seen_;
-};
-
-class DriverFlowClickTest : public ::testing::Test {
+class DriverFlowClickTest : public testing::WindowTest {
  protected:
+  // The scan, the downloads and the installations run longer than a page.
+  DriverFlowClickTest() { wait_rounds_ = 3 * testing::kWaitRounds; }
+
   void SetUp() override {
-    if (!StartWx())
+    if (!testing::StartWxForTests())
       GTEST_SKIP() << "no display";
     setenv(kInstallerWaitDivisorVariable, "20", 1);
     const std::string catalog = folder_.path() + "/catalog";
@@ -158,29 +74,21 @@ class DriverFlowClickTest : public ::testing::Test {
     testing::Write7z(content_.root() + "/databases/64/7/Drivers.7z", "Drivers.db", ReadHost(db));
     service_ = std::make_unique<testing::ServiceProcess>(content_.root());
     ASSERT_TRUE(service_->ok());
-    json profile = json::parse(ReadHost(Profile()));
+    profile_ = json::parse(ReadHost(Profile()));
     for (const json& value : json::parse(ReadHost(catalog + "/registry.json")))
-      profile["registry"].push_back(value);
+      profile_["registry"].push_back(value);
     json hosts = {{"key", "HKCU\\SOFTWARE\\Tavrolin"}, {"values", json::array()}};
     for (const char* name : {"ServiceHost", "DownloadHost"})
       hosts["values"].push_back({{"name", name}, {"type", "REG_SZ"}, {"data", service_->host()}});
-    profile["registry"].push_back(hosts);
-    profile["network"]["online"] = true;
-    pc_ = std::make_unique<testing::TempMachine>(profile);
-    loop_ = std::make_unique<wxGUIEventLoop>();
-    activator_ = std::make_unique<wxEventLoopActivator>(loop_.get());
-    pump_ = std::make_unique<WxMainThreadPump>();
+    profile_["registry"].push_back(hosts);
+    profile_["network"]["online"] = true;
+    WindowTest::SetUp();
     StartProgram();
   }
 
   void TearDown() override {
     CloseProgram();
-    MainThread::SetPump(nullptr);
-    pump_.reset();
-    activator_.reset();
-    loop_.reset();
-    testing::ResetProgramState();
-    pc_.reset();
+    WindowTest::TearDown();
     service_.reset();
     unsetenv(kInstallerWaitDivisorVariable);
   }
@@ -198,10 +106,9 @@ class DriverFlowClickTest : public ::testing::Test {
     CoreHooks hooks;
     ConnectInstallation(&hooks);
     SetCoreHooks(std::move(hooks));
-    window_ = new TForm1a(ProgramMainWindowPages());
-    window_->Show();
-    ASSERT_TRUE(RunUntil([this] { return window_->IsShownOnScreen(); }));
-    ASSERT_TRUE(RunUntil([this] { return window_->FrontPage()->GetName() == "Panel1"; }));
+    OpenWindow(ProgramMainWindowPages());
+    if (HasFatalFailure())
+      return;
     frame_ = dynamic_cast<TfrmMain*>(window_->Control("PanelDrivers"));
     ASSERT_NE(frame_, nullptr);
     auto sync = frame_->presenter().on_changed;
@@ -225,45 +132,17 @@ class DriverFlowClickTest : public ::testing::Test {
     WaitForWorkers("", kWorkerStopWaitMs);
   }
 
-  bool RunUntil(const std::function<bool()>& done, int rounds = 15000) {
-    for (int round = 0; round < rounds; ++round) {
-      if (done())
-        return true;
-      wxTheApp->ProcessPendingEvents();
-      loop_->DispatchTimeout(20);
-      wxTheApp->ProcessIdle();
-    }
-    return done();
-  }
-
-  void ClickOnWindow(wxWindow* control) {
-    ASSERT_NE(control, nullptr);
-    ASSERT_TRUE(RunUntil([control] { return control->IsShownOnScreen(); }, 500))
-        << control->GetName();
-    wxUIActionSimulator user;
-    const wxRect rect = control->GetScreenRect();
-    user.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    HandleEvents();
-    user.MouseClick();
-    HandleEvents();
-  }
-  // The events that are there now, and those they cause.
-  void HandleEvents() {
-    for (int round = 0; round < 5; ++round) {
-      wxTheApp->ProcessPendingEvents();
-      loop_->DispatchTimeout(10);
-      wxTheApp->ProcessIdle();
-    }
-  }
-  void ClickOn(const wxString& name) { ClickOnWindow(window_->Control(name)); }
-
   // The row's view scrolled into the list's visible part.
-  void ShowRow(ResultRowList* list, ResultItemView* view) {
+  bool ShowRow(ResultRowList* list, ResultItemView* view) {
     int unit_x = 1, unit_y = 1;
     list->GetScrollPixelsPerUnit(&unit_x, &unit_y);
     const wxPoint at = list->CalcUnscrolledPosition(view->GetPosition());
     list->Scroll(0, at.y / std::max(1, unit_y));
-    HandleEvents();
+    wxWindow* button = view->install_button();
+    return RunUntil([list, button] {
+      const wxRect rect = button->GetScreenRect();
+      return list->GetScreenRect().Contains(rect.GetPosition() + rect.GetSize() / 2);
+    });
   }
 
   // The packages the catalog's devices are offered.
@@ -307,17 +186,12 @@ class DriverFlowClickTest : public ::testing::Test {
   testing::ServiceContent content_;
   std::unique_ptr<testing::ServiceProcess> service_;
   json expected_;
-  std::unique_ptr<testing::TempMachine> pc_;
-  std::unique_ptr<WxMainThreadPump> pump_;
-  std::unique_ptr<wxGUIEventLoop> loop_;
-  std::unique_ptr<wxEventLoopActivator> activator_;
-  TForm1a* window_ = nullptr;
   TfrmMain* frame_ = nullptr;
   std::vector<ScanPage> pages_;
 };
 
 TEST_F(DriverFlowClickTest, StartScanDownloadInstallHistoryRebootAndScanAgain) {
-  DialogScript dialogs;
+  testing::DialogAnswerer dialogs;
   dialogs.Rule("You have selected", "OK");
   dialogs.Rule("Your internet connection will be temporary closed", "Yes");
   dialogs.Rule("The device associated", "Yes");
@@ -364,7 +238,9 @@ TEST_F(DriverFlowClickTest, StartScanDownloadInstallHistoryRebootAndScanAgain) {
   });
   for (const auto& row : frame_->results().rows())
     EXPECT_EQ(row->selected(), row->any_device_present()) << row->package().FileName;
-  ClickOnWindow(list->download_button());
+  ClickOn(list->download_button());
+  // The question comes first; once answered, the rows download.
+  ASSERT_TRUE(RunUntil([&] { return dialogs.Count("You have selected") == 1; }));
   ASSERT_TRUE(RunUntil([&] {
     for (const auto& row : frame_->results().rows()) {
       if (row->state() == RowState::kDownloading)
@@ -394,9 +270,9 @@ TEST_F(DriverFlowClickTest, StartScanDownloadInstallHistoryRebootAndScanAgain) {
     ResultItem& row = view->row();
     if (row.state() != RowState::kDownloaded)
       continue;
-    ShowRow(list->rows(), view);
     ASSERT_NE(view->install_button(), nullptr) << row.package().FileName;
-    ClickOnWindow(view->install_button());
+    ASSERT_TRUE(ShowRow(list->rows(), view)) << row.package().FileName;
+    ClickOn(view->install_button());
     ASSERT_TRUE(RunUntil([&] {
       const ScanPage page = frame_->presenter().active_page();
       return !IsInstallInProgress() &&

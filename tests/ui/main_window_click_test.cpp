@@ -6,17 +6,13 @@
 // session during an installation.
 #include <gtest/gtest.h>
 
-#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/eventfilter.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
-#include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -33,173 +29,22 @@
 #include "platform/named_mutex.h"
 #include "platform/registry.h"
 #include "platform/waitable_event.h"
-#include "tests/support/program_core.h"
-#include "tests/support/temp_machine.h"
-#include "ui/artwork.h"
+#include "tests/ui/window_test_harness.h"
 #include "ui/debug_log_window_view.h"
 #include "ui/image_button.h"
 #include "ui/main_window_view.h"
 #include "ui/program_pages.h"
 #include "ui/settings_view.h"
 #include "ui/url_check_view.h"
-#include "ui/wx_main_thread_pump.h"
 #include "vpc/current_pc.h"
 #include "vpc/setup/restore_points.h"
 
 namespace tav {
 namespace {
 
-class TestApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
+using testing::DialogAnswerer;
 
-bool StartWx() {
-  static const bool started = [] {
-    if (!std::getenv("DISPLAY"))
-      return false;
-    // A failed wx assertion fails the test instead of waiting for ever on
-    // its dialog.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& function,
-                          const wxString& condition, const wxString& message) {
-      ADD_FAILURE_AT(file.utf8_str(), line)
-          << "wx assertion in " << function << ": " << condition << " " << message;
-    });
-    wxApp::SetInstance(new TestApp);
-    int argc = 1;
-    char name[] = "main_window_click_test";
-    char* argv[] = {name, nullptr};
-    if (const char* tools = std::getenv("TAVROLIN_TOOLS"))
-      Artwork::SetFolder(std::string(tools) + "/artwork/");
-    return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-  }();
-  return started;
-}
-
-// Every dialog answered as it comes on screen: its message is kept and the
-// named button clicked (or Escape pressed).
-class DialogAnswerer : public wxEventFilter {
- public:
-  DialogAnswerer() { wxEvtHandler::AddFilter(this); }
-  ~DialogAnswerer() override { wxEvtHandler::RemoveFilter(this); }
-
-  void Answer(std::string button) { answers_.push_back(std::move(button)); }
-  const std::vector<std::string>& seen() const { return seen_; }
-  bool please_wait_seen() const { return please_wait_seen_; }
-
-  static void Press(TFormParent* dialog, const std::string& answer) {
-    wxUIActionSimulator user;
-    if (answer == "Escape") {
-      dialog->SetFocus();
-      user.Char(WXK_ESCAPE);
-      return;
-    }
-    wxWindow* button = wxWindow::FindWindowByName(answer, dialog);
-    ASSERT_NE(button, nullptr) << answer;
-    user.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(10, 10));
-    user.MouseClick();
-  }
-
-  int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() != wxEVT_SHOW)
-      return Event_Skip;
-    auto* dialog = dynamic_cast<TFormParent*>(event.GetEventObject());
-    if (!dialog || !static_cast<wxShowEvent&>(event).IsShown())
-      return Event_Skip;
-    if (dialog->layout().kind == DialogKind::kPleaseWait) {
-      please_wait_seen_ = true;
-      return Event_Skip;
-    }
-    seen_.push_back(dialog->message());
-    const std::string answer = answers_.empty() ? "OK" : answers_.front();
-    if (!answers_.empty())
-      answers_.erase(answers_.begin());
-    // Once the dialog is on screen: its first paint says so.
-    auto painted = std::make_shared<bool>(false);
-    dialog->body()->Bind(wxEVT_PAINT, [dialog, answer, painted](wxPaintEvent& paint) {
-      paint.Skip();
-      if (*painted)
-        return;
-      *painted = true;
-      dialog->CallAfter([dialog, answer] { Press(dialog, answer); });
-    });
-    return Event_Skip;
-  }
-
- private:
-  std::vector<std::string> answers_;
-  std::vector<std::string> seen_;
-  bool please_wait_seen_ = false;
-};
-
-class MainWindowClickTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!StartWx())
-      GTEST_SKIP() << "no display";
-    pc_ = std::make_unique<testing::TempMachine>(profile_);
-    testing::ResetProgramState();
-    loop_ = std::make_unique<wxGUIEventLoop>();
-    activator_ = std::make_unique<wxEventLoopActivator>(loop_.get());
-    pump_ = std::make_unique<WxMainThreadPump>();
-    MainThread::SetPump(pump_.get());
-  }
-
-  void TearDown() override {
-    if (window_) {
-      window_->Destroy();
-      window_ = nullptr;
-      RunUntil([] { return wxTopLevelWindows.empty(); });
-    }
-    MainThread::SetPump(nullptr);
-    pump_.reset();
-    activator_.reset();
-    loop_.reset();
-    testing::ResetProgramState();
-    pc_.reset();
-  }
-
-  void OpenWindow(MainWindowPages pages = DefaultMainWindowPages()) {
-    window_ = new TForm1a(std::move(pages));
-    window_->Show();
-    ASSERT_TRUE(RunUntil([this] { return window_->IsShownOnScreen(); }));
-    // The start-up step has shown the status page.
-    ASSERT_TRUE(RunUntil([this] { return window_->FrontPage()->GetName() == "Panel1"; }));
-  }
-
-  // Handles events until done() (each event may change it); gives up after
-  // a bounded number of rounds so that a broken window fails the test.
-  bool RunUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 5000; ++round) {
-      if (done())
-        return true;
-      wxTheApp->ProcessPendingEvents();
-      loop_->DispatchTimeout(20);
-      wxTheApp->ProcessIdle();
-    }
-    return done();
-  }
-
-  void ClickOn(const wxString& name) {
-    wxWindow* control = window_->Control(name);
-    ASSERT_NE(control, nullptr) << name;
-    ASSERT_TRUE(RunUntil([control] { return control->IsShownOnScreen(); })) << name;
-    wxUIActionSimulator user;
-    const wxRect rect = control->GetScreenRect();
-    user.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    RunUntil([] { return true; });
-    user.MouseClick();
-  }
-
-  std::string Front() const { return window_->FrontPage()->GetName().ToStdString(); }
-
-  nlohmann::json profile_ = nlohmann::json::object();
-  std::unique_ptr<testing::TempMachine> pc_;
-  std::unique_ptr<WxMainThreadPump> pump_;
-  std::unique_ptr<wxGUIEventLoop> loop_;
-  std::unique_ptr<wxEventLoopActivator> activator_;
-  TForm1a* window_ = nullptr;
-};
+class MainWindowClickTest : public testing::WindowTest {};
 
 TEST_F(MainWindowClickTest, EachTabBringsItsPageToTheFront) {
   OpenWindow();
@@ -217,9 +62,7 @@ TEST_F(MainWindowClickTest, EachTabBringsItsPageToTheFront) {
         << c.control << " shows " << Front() << ", not " << c.page;
   }
   // The keyboard: the tab caption takes the focus, Enter chooses it.
-  window_->Control("TabLabel2")->SetFocus();
-  wxUIActionSimulator user;
-  user.Char(WXK_RETURN);
+  testing::PressKeyOn(window_->Control("TabLabel2"), WXK_RETURN);
   EXPECT_TRUE(RunUntil([&] { return Front() == "Panel3"; })) << Front();
   // A busy window ignores its tabs.
   window_->presenter().SetBusy(true);
@@ -237,10 +80,7 @@ TEST_F(MainWindowClickTest, EachTabBringsItsPageToTheFront) {
 TEST_F(MainWindowClickTest, TabKeyMovesTheFocusFromControlToControl) {
   OpenWindow();
   wxWindow* first = window_->Control("TabLabel1");
-  first->SetFocus();
-  ASSERT_TRUE(RunUntil([&] { return first->HasFocus(); }));
-  wxUIActionSimulator user;
-  user.Char(WXK_TAB);
+  testing::PressKeyOn(first, WXK_TAB);
   ASSERT_TRUE(RunUntil([&] { return !first->HasFocus(); }));
   wxWindow* next = wxWindow::FindFocus();
   ASSERT_NE(next, nullptr);

@@ -36,11 +36,7 @@ TEST(ScreenGrabTest, ShowsTheWindowAndItsNativeControlsWhereTheyLie) {
   });
   frame->Show();
   // Once the text box has painted itself, its paint is handed to the server.
-  for (int round = 0; round < 500 && !painted; ++round) {
-    wxTheApp->ProcessPendingEvents();
-    loop.DispatchTimeout(20);
-  }
-  ASSERT_TRUE(painted);
+  ASSERT_TRUE(RunEventsUntil([&] { return painted; }));
   wxTheApp->ProcessPendingEvents();
   loop.DispatchTimeout(0);
   const double scale = frame->GetContentScaleFactor();
@@ -56,8 +52,7 @@ TEST(ScreenGrabTest, ShowsTheWindowAndItsNativeControlsWhereTheyLie) {
   const wxPoint inside = (text->GetPosition() + wxPoint(150, 17)) * scale;
   EXPECT_NE(image.GetRed(inside.x, inside.y), 0xD6);
   frame->Destroy();
-  for (int round = 0; round < 200 && !wxTopLevelWindows.empty(); ++round)
-    loop.DispatchTimeout(20);
+  EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }));
 }
 
 }  // namespace
