@@ -101,6 +101,7 @@ ServiceProcess::ServiceProcess(const std::string& content, const std::vector<std
   access_log_ = content + "/access.log";
   uploads_ = content + "/uploads";
   stdout_path_ = content + "/service.out";
+  stderr_path_ = content + "/service.err";
   std::vector<std::string> args = {ServicePath(), "--content", content,
                                    "--port",      "0",         "--stop-with-stdin"};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -119,8 +120,8 @@ ServiceProcess::ServiceProcess(const std::string& content, const std::vector<std
   posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, stdout_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (content + "/service.err").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
@@ -156,6 +157,10 @@ int ServiceProcess::Stop() {
     close(input_);
   input_ = -1;
   return status;
+}
+
+std::string ServiceProcess::ErrorOutput() const {
+  return ReadAll(stderr_path_);
 }
 
 int ServiceProcess::EndInput() {

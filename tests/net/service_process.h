@@ -71,6 +71,8 @@ class ServiceProcess {
   // the exit code, or -1 when it had to be killed.
   int EndInput();
   pid_t pid() const { return pid_; }
+  // What the service wrote to its standard error (a sanitizer's report, say).
+  std::string ErrorOutput() const;
 
  private:
   int StopProcess();
@@ -83,6 +85,7 @@ class ServiceProcess {
   std::string access_log_;
   std::string uploads_;
   std::string stdout_path_;
+  std::string stderr_path_;
   int markers_ = 0;
 };
 

@@ -40,6 +40,11 @@ void TransportTest::SetUp() {
 
 void TransportTest::TearDown() {
   XLog::Stop();
+  // A service that ended by itself failed the requests it was serving
+  // without a word to the client; its own output says why.
+  if (service_ && service_->pid() > 0) {
+    EXPECT_EQ(service_->Stop(), 0) << "tavrolin-service:\n" << service_->ErrorOutput();
+  }
   service_.reset();
   pc_.reset();
 }

@@ -184,6 +184,37 @@ void Sleep(const std::string& what) {
   std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(what.c_str())));
 }
 
+// Written whole under another name and renamed: a test that sees the file
+// reads all of it.
+void WriteWhole(const std::string& path, const std::string& text) {
+  const std::string native = platform::NativePath(path);
+  const std::string temp = native + "." + std::to_string(getpid()) + ".tmp";
+  std::ofstream(temp) << text;
+  std::rename(temp.c_str(), native.c_str());
+}
+
+bool Listed(uint32_t pid) {
+  std::vector<platform::ProcessEntry> processes;
+  platform::GetProcessSnapshot(&processes);
+  for (const platform::ProcessEntry& p : processes) {
+    if (p.id == pid)
+      return true;
+  }
+  return false;
+}
+
+// The first line runs once the creator has entered this process in the
+// PC's process list, as a Windows process runs only after CreateProcess has
+// made it: whoever hears from it finds it there, with its start time. A
+// creator that ended without entering it never will.
+void WaitUntilListed() {
+  if (!std::getenv("TAVROLIN_MODULE"))
+    return;  // started by hand, not through the PC
+  const pid_t creator = getppid();
+  while (!Listed(static_cast<uint32_t>(getpid())) && getppid() == creator)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void WaitFor(const std::string& path) {
   while (!platform::FileExists(path))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -221,11 +252,11 @@ bool RunLine(Setup& s, const Words& w, int* exit_code, bool* done) {
   if (verb == "browse" && has1)
     return platform::ShellExecute("open", w[1], "", "", platform::ShowWindow::kNormal);
   if (verb == "signal" && has1) {
-    std::ofstream(platform::NativePath(Beside(s, w[1]))) << getpid() << "\n";
+    WriteWhole(Beside(s, w[1]), std::to_string(getpid()) + "\n");
     return true;
   }
   if (verb == "args" && has1) {
-    std::ofstream(platform::NativePath(Beside(s, w[1]))) << platform::GetCommandLine() << "\n";
+    WriteWhole(Beside(s, w[1]), platform::GetCommandLine() + "\n");
     return true;
   }
   if (verb == "wait-for" && has1) {
@@ -296,6 +327,7 @@ int Main(int argc, char** argv) {
     return 1;
   }
   s.folder = s.script_path.substr(0, s.script_path.find_last_of('\\') + 1);
+  WaitUntilListed();
   return Run(s);
 }
 
