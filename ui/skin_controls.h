@@ -100,6 +100,7 @@ class SkinControl : public wxWindow {
               const wxSize& size,
               const wxString& name);
   bool AcceptsFocus() const override { return IsEnabled() && focusable_; }
+  bool Show(bool show = true) override;
   // Raises the click (wxEVT_BUTTON) as a mouse click or a key does.
   void Click();
   // Draws the control as its paint does, into any dc (screen or picture).
@@ -111,6 +112,10 @@ class SkinControl : public wxWindow {
   bool focusable_ = true;
   bool hover_ = false;
   bool pressed_ = false;
+  // The control came (back) under the pointer since its last press: the
+  // toolkit may still take the next press for the second half of a double
+  // click, but for the user it is a new click.
+  bool appeared_ = true;
 
  private:
   void OnKey(wxKeyEvent& event);
