@@ -195,11 +195,12 @@ void ScanWindowPresenter::HistoryStartScanClick() {
     host_.start_scan();
 }
 
-bool ScanWindowPresenter::CloseQuery() {
+bool ScanWindowPresenter::CloseQuery(bool may_ask) {
   XLog::Log("TfrmMain.FormCloseQuery", "begin");
   SetStopping();
   const bool restarting = host_.restart_during_install && host_.restart_during_install();
-  if (RebootSuggested() && !restarting &&
+  reboot_question_asked_ = may_ask && RebootSuggested() && !restarting;
+  if (reboot_question_asked_ &&
       dialogs_.AskYesNo(
           ReadString("Engine", "RebootQuestion", "Would you like to reboot your PC now?")) &&
       host_.restart_windows) {

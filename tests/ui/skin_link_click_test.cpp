@@ -21,8 +21,8 @@ class SkinLinkClickTest : public WindowTest {
       return;
     frame_ = new wxFrame(nullptr, wxID_ANY, "links", wxPoint(40, 40), wxSize(400, 200));
     auto* panel = new SkinPanel(frame_, wxPoint(0, 0), wxSize(400, 200), "page");
-    link_ = new LinkLabel(panel, wxID_ANY, wxRect(100, 80, 160, 24), "Download now", {}, true,
-                          "link");
+    link_ =
+        new LinkLabel(panel, wxID_ANY, wxRect(100, 80, 160, 24), "Download now", {}, true, "link");
     link_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
       ++clicks_;
       if (hide_on_click_)
