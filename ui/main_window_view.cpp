@@ -816,6 +816,11 @@ void TForm1a::OnDebugKey() {
   urls->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     (new UrlCheckWindow(this, ConfiguredUrls(GetProductValues()), InternetPageFetch()))->Show();
   });
+  // The scan and update window's own "Next tab", over its pages.
+  if (wxWindow* scan_pages = Control("btnNextTab")) {
+    scan_pages->Show();
+    scan_pages->Raise();
+  }
 }
 
 void TForm1a::ShowAllDialogs() {

@@ -195,6 +195,12 @@ void ScanWindowPresenter::HistoryStartScanClick() {
     host_.start_scan();
 }
 
+void ScanWindowPresenter::NextTabClick() {
+  constexpr int kPages = static_cast<int>(ScanPage::kNone);
+  const int next = active_ == ScanPage::kNone ? 0 : (static_cast<int>(active_) + 1) % kPages;
+  SetActivePage(static_cast<ScanPage>(next));
+}
+
 bool ScanWindowPresenter::CloseQuery(bool may_ask) {
   XLog::Log("TfrmMain.FormCloseQuery", "begin");
   SetStopping();

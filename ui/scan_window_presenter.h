@@ -95,6 +95,9 @@ class ScanWindowPresenter {
   void SuccessOkClick();
   void FailedInstallCloseClick();
   void HistoryStartScanClick();
+  // The hidden debug button "Next tab": the page after the one in front,
+  // in page-control order; after the last page, the first.
+  void NextTabClick();
   // The window is asked to close: the core's work stops, and with a reboot
   // due the user is asked to restart Windows (only when may_ask: the
   // confirmation dialog is not on screen already). Always agrees.

@@ -1,5 +1,6 @@
 #include "ui/scan_window_view.h"
 
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/pen.h>
 #include <wx/settings.h>
@@ -138,6 +139,13 @@ TfrmMain::TfrmMain(wxWindow* parent,
 
   for (wxWindow* page : pages_)
     page->Hide();
+  // In a window of its own: a page shown later comes up above its
+  // siblings, and only a window of its own can be raised above it again.
+  next_tab_ = new wxPanel(this, wxID_ANY, wxPoint(size.x - 116, 6), wxSize(110, 30), wxBORDER_NONE,
+                          "btnNextTab");
+  auto* next_tab = new wxButton(next_tab_, wxID_ANY, "Next tab", wxPoint(0, 0), wxSize(110, 30));
+  next_tab->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { presenter_->NextTabClick(); });
+  next_tab_->Hide();
   Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
     wxPaintDC dc(this);
     dc.SetPen(wxPen(kFrameColour));
@@ -260,6 +268,8 @@ void TfrmMain::Sync() {
     active->Show();
   if (active)
     active->Refresh(false);
+  if (next_tab_ && next_tab_->IsShown())
+    next_tab_->Raise();
 }
 
 std::vector<std::string> TfrmMain::PageTexts(ScanPage page) const {

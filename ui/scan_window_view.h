@@ -78,6 +78,8 @@ class TfrmMain : public wxPanel {
   int success_text_ = -1, failure_text_ = -1;
   PictureButton* success_button_ = nullptr;
   PictureButton* failure_button_ = nullptr;
+  // The hidden debug button: the main window's debug key shows it.
+  wxWindow* next_tab_ = nullptr;
   wxTimer wait_timer_;
   wxTimer update_timer_;
 };

@@ -1,8 +1,11 @@
 // The scan and update window in the program's main window, on a display:
 // closing the main window runs the scan window's close request, which stops
-// the core's work and asks once for a reboot an installation asked for.
+// the core's work and asks once for a reboot an installation asked for; the
+// debug key shows the window's own "Next tab", which steps through its
+// pages.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -17,7 +20,7 @@
 namespace tav::testing {
 namespace {
 
-class ScanWindowCloseClickTest : public WindowTest {
+class ScanWindowClickTest : public WindowTest {
  protected:
   void TearDown() override {
     SetRebootSuggested(false);
@@ -50,7 +53,7 @@ class ScanWindowCloseClickTest : public WindowTest {
   }
 };
 
-TEST_F(ScanWindowCloseClickTest, ADueRebootIsAskedOnceByTheScanWindow) {
+TEST_F(ScanWindowClickTest, ADueRebootIsAskedOnceByTheScanWindow) {
   OpenWindow(ProgramMainWindowPages());
   ASSERT_NE(dynamic_cast<TfrmMain*>(window_->Control("PanelDrivers")), nullptr);
   SetRebootSuggested(true);
@@ -62,13 +65,35 @@ TEST_F(ScanWindowCloseClickTest, ADueRebootIsAskedOnceByTheScanWindow) {
             (std::vector<std::string>{"TfrmMain.FormCloseQuery", "TForm1a.FormDestroy"}));
 }
 
-TEST_F(ScanWindowCloseClickTest, WithNothingDueTheWindowClosesWithoutAQuestion) {
+TEST_F(ScanWindowClickTest, WithNothingDueTheWindowClosesWithoutAQuestion) {
   OpenWindow(ProgramMainWindowPages());
   DialogAnswerer dialogs;
   CloseByClick();
   EXPECT_TRUE(dialogs.seen().empty());
   EXPECT_EQ(LogLinesWith({"TfrmMain.FormCloseQuery", "TForm1a.FormDestroy"}),
             (std::vector<std::string>{"TfrmMain.FormCloseQuery", "TForm1a.FormDestroy"}));
+}
+
+TEST_F(ScanWindowClickTest, DebugKeysNextTabStepsThroughTheScanWindowsPages) {
+  pc_->WriteFile("c:\\debug.pc", "");
+  OpenWindow(ProgramMainWindowPages());
+  auto* frame = dynamic_cast<TfrmMain*>(window_->Control("PanelDrivers"));
+  ASSERT_NE(frame, nullptr);
+  ClickOn("TabLabel3");
+  ASSERT_TRUE(RunUntil([&] { return frame->IsShownOnScreen(); }));
+  ASSERT_EQ(frame->presenter().active_page(), ScanPage::kHistoryEmpty);
+  EXPECT_FALSE(window_->Control("btnNextTab")->IsShown());
+  window_->SetFocus();
+  wxUIActionSimulator user;
+  user.Char('d', wxMOD_CONTROL);
+  ASSERT_TRUE(RunUntil([&] { return window_->Control("btnNextTab")->IsShownOnScreen(); }));
+  for (ScanPage page : {ScanPage::kUpdate, ScanPage::kScanning, ScanPage::kWait}) {
+    ClickOn("btnNextTab");
+    EXPECT_TRUE(RunUntil([&] { return frame->presenter().active_page() == page; }))
+        << ScanPageName(page);
+    EXPECT_TRUE(RunUntil([&] { return frame->ActivePage()->IsShownOnScreen(); }))
+        << ScanPageName(page);
+  }
 }
 
 }  // namespace

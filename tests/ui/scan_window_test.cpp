@@ -218,6 +218,22 @@ TEST_F(ScanWindowTest, CloseAsksForTheRebootOnlyWhenOneIsDue) {
   EXPECT_TRUE(IsStopping());
 }
 
+TEST_F(ScanWindowTest, NextTabStepsThroughThePagesInTheirOrder) {
+  const ScanPage kOrder[] = {ScanPage::kWait,          ScanPage::kResult,  ScanPage::kSuccess,
+                             ScanPage::kFailedInstall, ScanPage::kHistory, ScanPage::kHistoryEmpty,
+                             ScanPage::kUpdate,        ScanPage::kScanning};
+  ASSERT_EQ(window_.active_page(), ScanPage::kNone);
+  for (int round = 0; round < 2; ++round) {
+    for (ScanPage page : kOrder) {
+      window_.NextTabClick();
+      EXPECT_EQ(window_.active_page(), page) << round;
+    }
+  }
+  window_.SetActivePage(ScanPage::kHistory);
+  window_.NextTabClick();
+  EXPECT_EQ(window_.active_page(), ScanPage::kHistoryEmpty);
+}
+
 TEST_F(ScanWindowTest, MainWindowsCloseRunsTheCloseRequestAndAsksOnce) {
   const struct {
     const char* name;
