@@ -134,6 +134,13 @@ void SkinPanel::SetText(int index, const std::string& text) {
   Refresh();
 }
 
+void SkinPanel::SetTextRect(int index, const wxRect& rect) {
+  if (texts_.at(index).rect == rect)
+    return;
+  texts_.at(index).rect = rect;
+  Refresh();
+}
+
 void SkinPanel::SetTextColour(int index, const wxColour& colour) {
   texts_.at(index).style.colour = colour;
   Refresh();

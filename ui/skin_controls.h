@@ -62,6 +62,7 @@ class SkinPanel : public wxNavigationEnabled<wxWindow> {
   int AddText(const wxRect& rect, const std::string& text, const TextStyle& style = {});
   void SetText(int index, const std::string& text);
   void SetTextColour(int index, const wxColour& colour);
+  void SetTextRect(int index, const wxRect& rect);
   void ShowText(int index, bool show);
   std::string TextOf(int index) const;
   // Every visible text, top to bottom (tests and screenshots check them).

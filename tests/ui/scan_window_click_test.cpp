@@ -2,11 +2,12 @@
 // closing the main window runs the scan window's close request, which stops
 // the core's work and asks once for a reboot an installation asked for; the
 // debug key shows the window's own "Next tab", which steps through its
-// pages.
+// pages; the wait page lays itself out at the window's size.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,28 @@ TEST_F(ScanWindowClickTest, DebugKeysNextTabStepsThroughTheScanWindowsPages) {
         << ScanPageName(page);
     EXPECT_TRUE(RunUntil([&] { return frame->ActivePage()->IsShownOnScreen(); }))
         << ScanPageName(page);
+  }
+}
+
+TEST_F(ScanWindowClickTest, TheWaitPageLaysItselfOutAtTheWindowsSize) {
+  OpenWindow(ProgramMainWindowPages());
+  auto* frame = dynamic_cast<TfrmMain*>(window_->Control("PanelDrivers"));
+  ASSERT_NE(frame, nullptr);
+  for (const wxSize& size : {kPageSize, wxSize(600, 360), wxSize(1200, 700)}) {
+    frame->SetSize(size);
+    frame->presenter().ShowWaitPage("Installing", "Intel HD Graphics 4000", 0, 0, true, true,
+                                    "Preparing");
+    wxWindow* page = frame->Page(ScanPage::kWait);
+    const wxRect moving = window_->Control("tsWaitVary")->GetRect();
+    const wxRect cancel = window_->Control("tsWaitCancel")->GetRect();
+    const std::string row = std::to_string(size.x) + "x" + std::to_string(size.y);
+    EXPECT_EQ(page->GetSize(), size) << row;
+    EXPECT_EQ(frame->presenter().panel_width(), size.x) << row;
+    EXPECT_EQ(moving.x, ScanWindowPresenter::kBarMargin) << row;
+    EXPECT_LT(moving.GetBottom(), cancel.y) << row;
+    EXPECT_LE(std::abs(cancel.x + cancel.width / 2 - size.x / 2), 1) << row;
+    EXPECT_LT(cancel.GetBottom(), size.y) << row;
+    EXPECT_GE(cancel.y, size.y - cancel.height - kWaitPageMaxGap) << row;
   }
 }
 
