@@ -13,8 +13,8 @@ WaitPageLayout LayOutWaitPage(const WaitPageMetrics& m) {
   const int gap = layout.gap;
   const int line_gap = std::max(0, gap - kWaitPageLineCloser);
 
-  layout.cancel = {(m.width - m.cancel_width) / 2, m.height - gap - m.cancel_height,
-                   m.cancel_width, m.cancel_height};
+  layout.cancel = {(m.width - m.cancel_width) / 2, m.height - gap - m.cancel_height, m.cancel_width,
+                   m.cancel_height};
   const int stack_height = m.main_height + line_gap + m.second_height +
                            (m.third_shown ? line_gap + m.third_height : 0) + gap + m.bar_height;
   // In the middle of the page, but never down onto the Cancel link.
