@@ -35,8 +35,8 @@ std::vector<T*> WindowsOf(wxWindow* window) {
 wxImage Grab(wxWindow* window, const wxRect& part) {
   const double scale = window->GetContentScaleFactor();
   const wxPoint at = window->ClientToScreen(part.GetPosition());
-  return screenshots::GrabScreen(wxRect(at.x * scale, at.y * scale, part.width * scale,
-                                        part.height * scale));
+  return screenshots::GrabScreen(
+      wxRect(at.x * scale, at.y * scale, part.width * scale, part.height * scale));
 }
 
 // Pixels dark enough to be text on a light ground.
