@@ -62,6 +62,7 @@ class TImageProgressBar : public wxWindow {
   void SetNoBorder() { border_ = false; }
 
   const ImageProgressBarModel& model() const { return model_; }
+  const std::string& caption() const { return caption_; }
   int paints() const { return paints_; }
   // Paints the bar into any dc (screen or picture).
   void Draw(wxDC& dc);

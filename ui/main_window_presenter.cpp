@@ -151,6 +151,13 @@ bool MainWindowPresenter::AskRebootBeforeClose(bool session_ending, bool confirm
                                           "Would you like to reboot your PC now?")) == kDialogYes;
 }
 
+bool MainWindowPresenter::PrepareClose(bool confirmation_showing,
+                                       const ScanWindowClose& scan_window_close) {
+  if (scan_window_close && scan_window_close(!confirmation_showing))
+    return false;
+  return AskRebootBeforeClose(restart_during_install_, confirmation_showing);
+}
+
 void MainWindowPresenter::OnQueryEndSession() {
   if (!IsInstallInProgress())
     return;

@@ -84,6 +84,15 @@ class MainWindowPresenter {
   // Before closing: asks to reboot when an installation asked for one;
   // true when the user chose to restart Windows.
   bool AskRebootBeforeClose(bool session_ending, bool confirmation_showing);
+  // The scan and update window's close request (may_ask: whether it may
+  // put its question on screen); true when it asked for the reboot itself.
+  using ScanWindowClose = std::function<bool(bool may_ask)>;
+  // Closing, once allowed: the scan and update window's close request when
+  // there is that window (it stops the core's work and asks for the reboot
+  // itself), and the window's own question only when that one was not
+  // asked, so the user is asked once. True when the user chose here to
+  // restart Windows.
+  bool PrepareClose(bool confirmation_showing, const ScanWindowClose& scan_window_close);
   // Windows ends the session: an installation in progress is finished.
   // The window always agrees.
   void OnQueryEndSession();

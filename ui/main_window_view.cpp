@@ -771,7 +771,11 @@ void TForm1a::OnClose(wxCloseEvent& event) {
     event.Veto();
     return;
   }
-  if (presenter_->AskRebootBeforeClose(false, dialogs_->confirmation_showing()))
+  MainWindowPresenter::ScanWindowClose scan_window_close;
+  if (pages_.close_request) {
+    scan_window_close = [this](bool may_ask) { return pages_.close_request(drivers_, may_ask); };
+  }
+  if (presenter_->PrepareClose(dialogs_->confirmation_showing(), scan_window_close))
     RebootNow();
   Destroy();
 }
@@ -812,6 +816,11 @@ void TForm1a::OnDebugKey() {
   urls->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     (new UrlCheckWindow(this, ConfiguredUrls(GetProductValues()), InternetPageFetch()))->Show();
   });
+  // The scan and update window's own "Next tab", over its pages.
+  if (wxWindow* scan_pages = Control("btnNextTab")) {
+    scan_pages->Show();
+    scan_pages->Raise();
+  }
 }
 
 void TForm1a::ShowAllDialogs() {

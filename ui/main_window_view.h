@@ -46,6 +46,9 @@ struct MainWindowPages {
   // page plugged in takes them.
   std::function<void(wxWindow* drivers)> start_scan;
   std::function<void(wxWindow* drivers)> show_history;
+  // The drivers page's close request when the window closes (may_ask:
+  // whether it may ask its question); true when it asked for the reboot.
+  std::function<bool(wxWindow* drivers, bool may_ask)> close_request;
 };
 // Placeholder pages where nothing else is plugged in.
 MainWindowPages DefaultMainWindowPages();

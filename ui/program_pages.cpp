@@ -100,6 +100,13 @@ MainWindowPages ProgramMainWindowPages() {
     if (auto* frame = dynamic_cast<TfrmMain*>(drivers))
       frame->OpenHistoryWindow();
   };
+  pages.close_request = [](wxWindow* drivers, bool may_ask) {
+    auto* frame = dynamic_cast<TfrmMain*>(drivers);
+    if (!frame)
+      return false;
+    frame->presenter().CloseQuery(may_ask);
+    return frame->presenter().reboot_question_asked();
+  };
   return pages;
 }
 

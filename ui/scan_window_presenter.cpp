@@ -195,11 +195,18 @@ void ScanWindowPresenter::HistoryStartScanClick() {
     host_.start_scan();
 }
 
-bool ScanWindowPresenter::CloseQuery() {
+void ScanWindowPresenter::NextTabClick() {
+  constexpr int kPages = static_cast<int>(ScanPage::kNone);
+  const int next = active_ == ScanPage::kNone ? 0 : (static_cast<int>(active_) + 1) % kPages;
+  SetActivePage(static_cast<ScanPage>(next));
+}
+
+bool ScanWindowPresenter::CloseQuery(bool may_ask) {
   XLog::Log("TfrmMain.FormCloseQuery", "begin");
   SetStopping();
   const bool restarting = host_.restart_during_install && host_.restart_during_install();
-  if (RebootSuggested() && !restarting &&
+  reboot_question_asked_ = may_ask && RebootSuggested() && !restarting;
+  if (reboot_question_asked_ &&
       dialogs_.AskYesNo(
           ReadString("Engine", "RebootQuestion", "Would you like to reboot your PC now?")) &&
       host_.restart_windows) {

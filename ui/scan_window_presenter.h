@@ -95,8 +95,15 @@ class ScanWindowPresenter {
   void SuccessOkClick();
   void FailedInstallCloseClick();
   void HistoryStartScanClick();
-  // The window is asked to close: always agrees.
-  bool CloseQuery();
+  // The hidden debug button "Next tab": the page after the one in front,
+  // in page-control order; after the last page, the first.
+  void NextTabClick();
+  // The window is asked to close: the core's work stops, and with a reboot
+  // due the user is asked to restart Windows (only when may_ask: the
+  // confirmation dialog is not on screen already). Always agrees.
+  bool CloseQuery(bool may_ask = true);
+  // Whether the last close request asked for the reboot.
+  bool reboot_question_asked() const { return reboot_question_asked_; }
 
   ScanPage active_page() const { return active_; }
   ScanPage return_page() const { return return_page_; }
@@ -130,6 +137,7 @@ class ScanWindowPresenter {
   ProgressPageState update_;
   ProgressPageState scanning_;
   std::string success_text_;
+  bool reboot_question_asked_ = false;
 };
 
 }  // namespace tav

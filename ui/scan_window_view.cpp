@@ -1,5 +1,6 @@
 #include "ui/scan_window_view.h"
 
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/pen.h>
 #include <wx/settings.h>
@@ -15,6 +16,8 @@ namespace {
 const wxColour kBarColour(0x00, 0x61, 0xFE);
 const wxColour kFrameColour(0xB2, 0xB0, 0xAE);
 constexpr int kBarHeight = 14;
+static_assert(ScanWindowPresenter::kBarMargin == kWaitPageBarMargin,
+              "the wait page's bar is the track its width is computed on");
 
 TextStyle LineStyle(int points, bool bold = false) {
   TextStyle style;
@@ -138,13 +141,30 @@ TfrmMain::TfrmMain(wxWindow* parent,
 
   for (wxWindow* page : pages_)
     page->Hide();
+  // In a window of its own: a page shown later comes up above its
+  // siblings, and only a window of its own can be raised above it again.
+  next_tab_ = new wxPanel(this, wxID_ANY, wxPoint(size.x - 116, 6), wxSize(110, 30), wxBORDER_NONE,
+                          "btnNextTab");
+  auto* next_tab = new wxButton(next_tab_, wxID_ANY, "Next tab", wxPoint(0, 0), wxSize(110, 30));
+  next_tab->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { presenter_->NextTabClick(); });
+  next_tab_->Hide();
   Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
     wxPaintDC dc(this);
     dc.SetPen(wxPen(kFrameColour));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(GetClientRect());
   });
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    // The pages fill the window, as the bars' arithmetic assumes.
+    const wxSize client = GetClientSize();
+    for (wxWindow* page : pages_)
+      page->SetSize(client);
+    presenter_->SetPanelWidth(client.x);
+    LayOutWaitPage();
+  });
   presenter_->on_changed = [this] { Sync(); };
+  LayOutWaitPage();
 }
 
 TfrmMain::~TfrmMain() {
@@ -236,7 +256,48 @@ void TfrmMain::SyncProgress(ProgressView& view, const ProgressPageState& state) 
   }
 }
 
+void TfrmMain::LayOutWaitPage() {
+  SkinPanel* page = wait_.panel;
+  const ProgressPageState& state = presenter_->wait();
+  WaitPageMetrics m;
+  m.width = page->GetClientSize().x;
+  m.height = page->GetClientSize().y;
+  wxClientDC dc(page);
+  const auto line_height = [&dc](int points) {
+    dc.SetFont(UiFont(points));
+    return dc.GetCharHeight();
+  };
+  m.main_height = line_height(20) + 4;
+  m.second_height = line_height(10) + 2;
+  m.third_height = m.second_height;
+  m.bar_height = kBarHeight;
+  dc.SetFont(UiFont(12, false, true));
+  const wxSize cancel = dc.GetTextExtent(Wx(wait_.cancel->text()));
+  m.cancel_width = cancel.x + 16;
+  m.cancel_height = cancel.y + 6;
+  m.third_shown = !state.third_text.empty();
+  m.cancel_shown = state.cancel_visible;
+  if (m.width == wait_metrics_.width && m.height == wait_metrics_.height &&
+      m.third_shown == wait_metrics_.third_shown && m.cancel_shown == wait_metrics_.cancel_shown &&
+      m.main_height == wait_metrics_.main_height) {
+    return;
+  }
+  wait_metrics_ = m;
+  const WaitPageLayout layout = tav::LayOutWaitPage(m);
+  const auto rect = [](const LayoutBox& box) {
+    return wxRect(box.x, box.y, box.width, box.height);
+  };
+  page->SetTextRect(wait_.main, rect(layout.main));
+  page->SetTextRect(wait_.second, rect(layout.second));
+  page->SetTextRect(wait_.third, rect(layout.third));
+  wait_.bar->SetSize(layout.bar.x, layout.bar.y, wait_.bar->GetSize().x, layout.bar.height);
+  wait_.moving->SetSize(wait_.moving->GetPosition().x, layout.bar.y,
+                        ScanWindowPresenter::kMovingBarWidth, layout.bar.height);
+  wait_.cancel->SetSize(rect(layout.cancel));
+}
+
 void TfrmMain::Sync() {
+  LayOutWaitPage();
   SyncProgress(wait_, presenter_->wait());
   SyncProgress(update_, presenter_->update());
   SyncProgress(scanning_, presenter_->scanning());
@@ -260,6 +321,8 @@ void TfrmMain::Sync() {
     active->Show();
   if (active)
     active->Refresh(false);
+  if (next_tab_ && next_tab_->IsShown())
+    next_tab_->Raise();
 }
 
 std::vector<std::string> TfrmMain::PageTexts(ScanPage page) const {

@@ -19,6 +19,7 @@
 #include "ui/result_list_view.h"
 #include "ui/scan_window_presenter.h"
 #include "ui/skin_controls.h"
+#include "ui/wait_page_layout.h"
 
 namespace tav {
 
@@ -64,6 +65,9 @@ class TfrmMain : public wxPanel {
                              std::string_view button_picture,
                              const std::string& caption);
   void SyncProgress(ProgressView& view, const ProgressPageState& state);
+  // The wait page's places, from its size and its type as drawn, again
+  // whenever the size or what it shows changes.
+  void LayOutWaitPage();
   void Sync();
 
   std::unique_ptr<ScanWindowPresenter> presenter_;
@@ -78,6 +82,9 @@ class TfrmMain : public wxPanel {
   int success_text_ = -1, failure_text_ = -1;
   PictureButton* success_button_ = nullptr;
   PictureButton* failure_button_ = nullptr;
+  // The hidden debug button: the main window's debug key shows it.
+  wxWindow* next_tab_ = nullptr;
+  WaitPageMetrics wait_metrics_;
   wxTimer wait_timer_;
   wxTimer update_timer_;
 };

@@ -134,6 +134,13 @@ void SkinPanel::SetText(int index, const std::string& text) {
   Refresh();
 }
 
+void SkinPanel::SetTextRect(int index, const wxRect& rect) {
+  if (texts_.at(index).rect == rect)
+    return;
+  texts_.at(index).rect = rect;
+  Refresh();
+}
+
 void SkinPanel::SetTextColour(int index, const wxColour& colour) {
   texts_.at(index).style.colour = colour;
   Refresh();
@@ -194,6 +201,7 @@ SkinControl::SkinControl(wxWindow* parent,
   Bind(wxEVT_ENTER_WINDOW, &SkinControl::OnMouse, this);
   Bind(wxEVT_LEAVE_WINDOW, &SkinControl::OnMouse, this);
   Bind(wxEVT_LEFT_DOWN, &SkinControl::OnMouse, this);
+  Bind(wxEVT_LEFT_DCLICK, &SkinControl::OnMouse, this);
   Bind(wxEVT_LEFT_UP, &SkinControl::OnMouse, this);
   Bind(wxEVT_SET_FOCUS, &SkinControl::OnFocus, this);
   Bind(wxEVT_KILL_FOCUS, &SkinControl::OnFocus, this);
@@ -201,6 +209,13 @@ SkinControl::SkinControl(wxWindow* parent,
     wxAutoBufferedPaintDC dc(this);
     Draw(dc);
   });
+}
+
+bool SkinControl::Show(bool show) {
+  const bool changed = wxWindow::Show(show);
+  if (changed && show)
+    appeared_ = true;
+  return changed;
 }
 
 void SkinControl::Click() {
@@ -250,8 +265,14 @@ void SkinControl::OnMouse(wxMouseEvent& event) {
   } else if (type == wxEVT_LEAVE_WINDOW) {
     hover_ = false;
     pressed_ = false;
-  } else if (type == wxEVT_LEFT_DOWN) {
-    pressed_ = true;
+    appeared_ = true;
+  } else if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
+    // Two presses in one place within the double-click time arrive as a
+    // press and a double click. A control that its first click hid and that
+    // came back is pressed anew; a double click on a control that stayed
+    // under the pointer is one click.
+    pressed_ = type == wxEVT_LEFT_DOWN || appeared_;
+    appeared_ = false;
   } else if (type == wxEVT_LEFT_UP) {
     const bool was_pressed = pressed_;
     pressed_ = false;

@@ -62,6 +62,7 @@ class SkinPanel : public wxNavigationEnabled<wxWindow> {
   int AddText(const wxRect& rect, const std::string& text, const TextStyle& style = {});
   void SetText(int index, const std::string& text);
   void SetTextColour(int index, const wxColour& colour);
+  void SetTextRect(int index, const wxRect& rect);
   void ShowText(int index, bool show);
   std::string TextOf(int index) const;
   // Every visible text, top to bottom (tests and screenshots check them).
@@ -100,6 +101,7 @@ class SkinControl : public wxWindow {
               const wxSize& size,
               const wxString& name);
   bool AcceptsFocus() const override { return IsEnabled() && focusable_; }
+  bool Show(bool show = true) override;
   // Raises the click (wxEVT_BUTTON) as a mouse click or a key does.
   void Click();
   // Draws the control as its paint does, into any dc (screen or picture).
@@ -111,6 +113,10 @@ class SkinControl : public wxWindow {
   bool focusable_ = true;
   bool hover_ = false;
   bool pressed_ = false;
+  // The control came (back) under the pointer since its last press: the
+  // toolkit may still take the next press for the second half of a double
+  // click, but for the user it is a new click.
+  bool appeared_ = true;
 
  private:
   void OnKey(wxKeyEvent& event);

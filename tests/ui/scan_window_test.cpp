@@ -1,6 +1,6 @@
 // The scan and update window's pages without a display: the bars'
 // arithmetic, the moving bar, the return pages, the Cancel links' question
-// and the close request.
+// and the close request, also as the main window's close runs it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "tests/support/program_core.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_machine.h"
+#include "ui/main_window_presenter.h"
 #include "ui/scan_flow_state.h"
 #include "ui/scan_window_presenter.h"
 
@@ -215,6 +216,69 @@ TEST_F(ScanWindowTest, CloseAsksForTheRebootOnlyWhenOneIsDue) {
   EXPECT_TRUE(window_.CloseQuery());
   EXPECT_EQ(calls_.restarts, 1);
   EXPECT_TRUE(IsStopping());
+}
+
+TEST_F(ScanWindowTest, NextTabStepsThroughThePagesInTheirOrder) {
+  const ScanPage kOrder[] = {ScanPage::kWait,          ScanPage::kResult,  ScanPage::kSuccess,
+                             ScanPage::kFailedInstall, ScanPage::kHistory, ScanPage::kHistoryEmpty,
+                             ScanPage::kUpdate,        ScanPage::kScanning};
+  ASSERT_EQ(window_.active_page(), ScanPage::kNone);
+  for (int round = 0; round < 2; ++round) {
+    for (ScanPage page : kOrder) {
+      window_.NextTabClick();
+      EXPECT_EQ(window_.active_page(), page) << round;
+    }
+  }
+  window_.SetActivePage(ScanPage::kHistory);
+  window_.NextTabClick();
+  EXPECT_EQ(window_.active_page(), ScanPage::kHistoryEmpty);
+}
+
+TEST_F(ScanWindowTest, MainWindowsCloseRunsTheCloseRequestAndAsksOnce) {
+  const struct {
+    const char* name;
+    bool scan_window;
+    bool reboot_due;
+    bool restarting;
+    bool confirmation_showing;
+    int answer;  // -1: no question expected, else 0 No, 1 Yes
+    int scan_window_restarts;
+    bool main_window_restarts;
+  } kCases[] = {
+      {"nothing due", true, false, false, false, -1, 0, false},
+      {"reboot due, No", true, true, false, false, 0, 0, false},
+      {"reboot due, Yes", true, true, false, false, 1, 1, false},
+      {"the session ends for a reboot", true, true, true, false, -1, 0, false},
+      {"the confirmation is on screen", true, true, false, true, -1, 0, false},
+      {"no scan window, Yes", false, true, false, false, 1, 0, true},
+      {"no scan window, restarting", false, true, true, false, -1, 0, false},
+  };
+  for (const auto& c : kCases) {
+    ResetProgramStop();
+    SetRebootSuggested(c.reboot_due);
+    calls_.restart_during_install = c.restarting;
+    calls_.restarts = 0;
+    MainWindowPresenter main(dialogs_);
+    if (c.restarting)
+      main.SetRestartDuringInstall();
+    if (c.answer >= 0)
+      dialogs_.Answer("Would you like to reboot your PC now?", c.answer == 1);
+    const size_t questions = dialogs_.questions().size();
+    MainWindowPresenter::ScanWindowClose scan_window_close;
+    if (c.scan_window) {
+      scan_window_close = [this](bool may_ask) {
+        window_.CloseQuery(may_ask);
+        return window_.reboot_question_asked();
+      };
+    }
+    EXPECT_EQ(main.PrepareClose(c.confirmation_showing, scan_window_close), c.main_window_restarts)
+        << c.name;
+    EXPECT_EQ(dialogs_.questions().size() - questions, c.answer >= 0 ? 1u : 0u) << c.name;
+    EXPECT_EQ(calls_.restarts, c.scan_window_restarts) << c.name;
+    EXPECT_EQ(IsStopping(), c.scan_window) << c.name;
+  }
+  SetRebootSuggested(false);
+  ResetProgramStop();
 }
 
 }  // namespace

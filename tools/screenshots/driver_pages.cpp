@@ -180,14 +180,16 @@ void CaptureDriverPages(wxWindow* owner, const CaptureFunction& capture) {
   list.Fill(true);
   pages.SetActivePage(ScanPage::kResult);
   capture(frame, "drivers-result-list");
-  if (ResultItem* usb = RowOf(list, "intel_usb.zip"))
-    usb->Expand();
-  if (ResultItem* audio = RowOf(list, "realtek_audio.zip")) {
-    audio->UpdateState(3);
-    audio->SetProgressCaption("Preparing");
-    audio->SetProgressMaximum(4 << 20);
-    audio->SetProgressPosition(1 << 20);
-    audio->SetProgressCaption(ProgressCaption(1 << 20));
+  // In the list's first screen: a row downloading with its bar and the
+  // caption on it, one queued behind it, one with its devices shown.
+  if (ResultItem* chipset = RowOf(list, "intel_chipset.zip"))
+    chipset->Expand();
+  if (ResultItem* usb = RowOf(list, "intel_usb.zip")) {
+    usb->UpdateState(3);
+    usb->SetProgressCaption("Preparing");
+    usb->SetProgressMaximum(4 << 20);
+    usb->SetProgressPosition(1 << 20);
+    usb->SetProgressCaption(ProgressCaption(1 << 20));
   }
   if (ResultItem* video = RowOf(list, "intel_hd.zip"))
     video->UpdateState(3);
