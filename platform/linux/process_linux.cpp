@@ -59,6 +59,13 @@ std::string RecordPath(uint32_t pid) {
   return vpc::CurrentPc::Get().RunFolder("processes") + "/" + std::to_string(pid) + ".json";
 }
 
+// Where a process that ends before its creator has written its record
+// leaves its whole exit code: a quick program can end before posix_spawn
+// has even returned to its creator.
+std::string ExitPath(uint32_t pid) {
+  return vpc::CurrentPc::Get().RunFolder("processes") + "/" + std::to_string(pid) + ".exit";
+}
+
 bool HostStartTicks(uint32_t pid, uint64_t* ticks, uint32_t* parent, std::string* comm) {
   vpc::HostProcessStat stat;
   if (!vpc::ReadHostProcessStat(pid, &stat))
@@ -277,15 +284,17 @@ struct Process::Impl {
     if (rc != pid && !(rc < 0 && errno == ECHILD))
       return false;
     reaped = true;
-    const std::string path = RecordPath(static_cast<uint32_t>(pid));
     // This process was its parent: no other process has the id yet.
-    std::ifstream in(path);
-    const nlohmann::json record = nlohmann::json::parse(in, nullptr, false, true);
-    if (record.is_object() && record.contains("exit_code"))
-      full_exit_code = record.value("exit_code", 0u);
-    in.close();
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+    for (const std::string& path :
+         {RecordPath(static_cast<uint32_t>(pid)), ExitPath(static_cast<uint32_t>(pid))}) {
+      std::ifstream in(path);
+      const nlohmann::json record = nlohmann::json::parse(in, nullptr, false, true);
+      if (record.is_object() && record.contains("exit_code"))
+        full_exit_code = record.value("exit_code", 0u);
+      in.close();
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
     return true;
   }
   // A descriptor that becomes readable when the process ends (opened on
@@ -542,6 +551,13 @@ void ExitProcess(uint32_t code) {
   if (ReadRecord(pid, &record)) {
     record["exit_code"] = code;
     WriteRecord(pid, record);
+  } else if (std::getenv("TAVROLIN_COMMAND_LINE")) {
+    // Started through the PC, and its creator has not written the record
+    // yet; it writes it once and never again, so the code goes beside it.
+    const std::string path = ExitPath(pid);
+    const std::string temp = path + ".tmp";
+    std::ofstream(temp) << nlohmann::json{{"exit_code", code}}.dump();
+    std::rename(temp.c_str(), path.c_str());
   }
   std::fflush(nullptr);
   std::exit(static_cast<int>(code & 0xFF));
@@ -610,6 +626,17 @@ bool GetProcessSnapshot(std::vector<ProcessEntry>* processes, int32_t* error) {
   }
   std::vector<uint32_t> seen;
   for (const auto& entry : it) {
+    if (entry.path().extension() == ".exit") {
+      // Left by a process whose creator never waited for it: gone, not
+      // even a zombie its creator could still reap.
+      vpc::HostProcessStat gone;
+      if (!vpc::ReadHostProcessStat(static_cast<uint32_t>(std::strtoul(
+                                        entry.path().stem().string().c_str(), nullptr, 10)),
+                                    &gone)) {
+        std::filesystem::remove(entry.path(), ec);
+      }
+      continue;
+    }
     if (entry.path().extension() != ".json")
       continue;
     char* end = nullptr;

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -29,6 +30,8 @@
 #include "tests/support/program_core.h"
 #include "tests/support/program_log.h"
 #include "tests/support/temp_machine.h"
+#include "vpc/current_pc.h"
+#include "vpc/virtual_pc.h"
 
 namespace tav {
 namespace {
@@ -427,6 +430,29 @@ TEST_F(InstallerWaitTest, AProcessThatVanishedBetweenSnapshotAndQueryIsLoggedAnd
   uint64_t last_visible = 0;
   EXPECT_FALSE(IsThereAnyRunningProcess(tracked, &last_visible));
   EXPECT_LOGGED("GetPathFromPID MESS: OpenProcess fail");
+}
+
+// A quick program of the PC can end before its creator has entered it in
+// the PC's process list; its whole exit code still reaches the creator.
+TEST_F(InstallerWaitTest, AProgramThatEndsBeforeItIsListedKeepsItsWholeExitCode) {
+  const std::string setup =
+      Place("C:\\Pkg\\setup.exe", "signal C:\\Pkg\\started.txt\nwait-for C:\\Pkg\\go\nexit 1620\n");
+  platform::Process process;
+  int32_t error = 0;
+  ASSERT_TRUE(
+      process.Create("", "\"" + setup + "\"", "C:\\Pkg", platform::ShowWindow::kHidden, &error))
+      << error;
+  const std::string pid = WaitForFile("C:\\Pkg\\started.txt");
+  ASSERT_FALSE(pid.empty());
+  // As if the creator had not written the entry yet when the program ends.
+  ASSERT_TRUE(std::filesystem::remove(vpc::CurrentPc::Get().RunFolder("processes") + "/" +
+                                      std::to_string(std::stoul(pid)) + ".json"));
+  pc_.WriteFile("C:\\Pkg\\go", "");
+  ASSERT_TRUE(process.Wait(platform::kWaitForever));
+  uint32_t code = 0;
+  ASSERT_TRUE(process.GetExitCode(&code));
+  EXPECT_EQ(code, 1620u);
+  EXPECT_TRUE(std::filesystem::is_empty(vpc::CurrentPc::Get().RunFolder("processes")));
 }
 
 // The program's own times: a setup that ends at once is finished after the
