@@ -399,13 +399,15 @@ bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists, i
                error)) {
     return false;
   }
-  if (fail_if_exists && GetFileAttributes(to) != file_attr::kInvalid) {
-    SetError(error, win_error::kFileExists);
+  // Refusing to overwrite is left to the exclusive creation: a backup
+  // copies thousands of files to names that are free.
+  File out;
+  if (!out.Open(to, File::kWrite, File::kShareRead,
+                fail_if_exists ? File::kCreateNew : File::kCreateAlways, error)) {
+    if (fail_if_exists && GetFileAttributes(to) != file_attr::kInvalid)
+      SetError(error, win_error::kFileExists);
     return false;
   }
-  File out;
-  if (!out.Open(to, File::kWrite, File::kShareRead, File::kCreateAlways, error))
-    return false;
   if (!CopyContents(in.fd_, out.fd_, error)) {
     // A copy that could not be finished is not left behind.
     out.Close();
@@ -656,8 +658,12 @@ bool File::Open(std::string_view path,
     SetError(error, win_error::kPathNotFound);
     return false;
   }
-  struct stat st;
-  bool exists = mapped.last != MappedPath::kMissing && stat(native.c_str(), &st) == 0;
+  // The mapping's look at the path tells what a second one would, unless
+  // the path is a link.
+  struct stat st = mapped.st;
+  bool exists = mapped.last == MappedPath::kExists && !S_ISLNK(st.st_mode)
+                    ? true
+                    : mapped.last != MappedPath::kMissing && stat(native.c_str(), &st) == 0;
   // A folder is not opened as a file, nor a read-only file for writing.
   auto refused = [&] {
     return exists && (S_ISDIR(st.st_mode) || ((access & kWrite) && (st.st_mode & S_IWUSR) == 0));

@@ -175,6 +175,24 @@ TEST_F(FileSemanticsTest, OpenAndMoveAnswerWithTheWindowsErrors) {
   EXPECT_EQ(error, err::kFileNotFound);
 }
 
+TEST_F(FileSemanticsTest, ACopyThatMustNotOverwriteLeavesTheTargetAsItWas) {
+  pc_.WriteFile("C:\\Tavrolin\\new.dul", "new contents");
+  int32_t error = 0;
+  EXPECT_FALSE(CopyFile("C:\\Tavrolin\\new.dul", path_, true, &error));
+  EXPECT_EQ(error, err::kFileExists);
+  EXPECT_EQ(pc_.ReadFile(path_), "contents");
+  EXPECT_FALSE(CopyFile("C:\\Tavrolin\\new.dul", "C:\\TAVROLIN", true, &error));
+  EXPECT_TRUE(DirectoryExists("C:\\Tavrolin"));
+
+  ASSERT_TRUE(CopyFile("C:\\Tavrolin\\new.dul", "C:\\Tavrolin\\copy.dul", true, &error)) << error;
+  EXPECT_EQ(pc_.ReadFile("C:\\Tavrolin\\copy.dul"), "new contents");
+  EXPECT_FALSE(CopyFile("C:\\Tavrolin\\gone.dul", "C:\\Tavrolin\\x.dul", true, &error));
+  EXPECT_EQ(error, err::kFileNotFound);
+  EXPECT_FALSE(FileExists("C:\\Tavrolin\\x.dul"));
+  ASSERT_TRUE(CopyFile("C:\\Tavrolin\\new.dul", path_, false, &error)) << error;
+  EXPECT_EQ(pc_.ReadFile(path_), "new contents");
+}
+
 TEST_F(FileSemanticsTest, FoldersFollowTheWindowsRules) {
   int32_t error = 0;
   EXPECT_FALSE(RemoveDirectory("C:\\Tavrolin", &error));
