@@ -114,7 +114,7 @@ void HistoryPresenter::DeleteClick() {
     RefreshDetails();
   else
     window_.SetActivePage(ScanPage::kHistoryEmpty);
-  Restripe();
+  RestripeRows(rows_);
   if (on_rows_rebuilt)
     on_rows_rebuilt();
   Changed();
@@ -132,16 +132,6 @@ void HistoryPresenter::InstallClick() {
 size_t HistoryPresenter::visible_rows() const {
   return static_cast<size_t>(
       std::count_if(rows_.begin(), rows_.end(), [](const auto& row) { return !row->hidden(); }));
-}
-
-void HistoryPresenter::Restripe() {
-  bool grey = true;
-  for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
-    if ((*it)->hidden())
-      continue;
-    (*it)->set_grey(grey);
-    grey = !grey;
-  }
 }
 
 }  // namespace tav

@@ -53,7 +53,6 @@ class HistoryPresenter : public ResultRowOwner {
 
  private:
   ResultItem* Highlighted() const;
-  void Restripe();
   void Changed();
 
   ScanWindowPresenter& window_;

@@ -524,4 +524,14 @@ std::string ResultItem::status_text() const {
   return "";
 }
 
+void RestripeRows(const std::vector<std::unique_ptr<ResultItem>>& rows) {
+  bool grey = true;
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    if ((*it)->hidden())
+      continue;
+    (*it)->set_grey(grey);
+    grey = !grey;
+  }
+}
+
 }  // namespace tav

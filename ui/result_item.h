@@ -177,4 +177,8 @@ class ResultItem : public DownloadRow {
   bool downloaded_visible_ = false;
 };
 
+// Greys every other shown row, counted from the last one up, as both row
+// lists draw their stripes; hidden rows take no part.
+void RestripeRows(const std::vector<std::unique_ptr<ResultItem>>& rows);
+
 }  // namespace tav

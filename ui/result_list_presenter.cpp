@@ -404,7 +404,7 @@ void ResultListPresenter::UpdateListState() {
           devices += static_cast<int>(row->package().Devices.size());
         }
       }
-      Restripe();
+      RestripeRows(rows_);
       if (EnglishInterface()) {
         attention_ = AttentionText(devices, true);
         total_found_ = ScanResultText(devices, packages, true);
@@ -414,16 +414,6 @@ void ResultListPresenter::UpdateListState() {
     }
   }
   Changed();
-}
-
-void ResultListPresenter::Restripe() {
-  bool grey = true;
-  for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
-    if ((*it)->hidden())
-      continue;
-    (*it)->set_grey(grey);
-    grey = !grey;
-  }
 }
 
 void ResultListPresenter::LoadSettings() {

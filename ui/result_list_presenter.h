@@ -93,7 +93,6 @@ class ResultListPresenter : public ResultRowOwner {
   void StartScan();
   void ScanFinished(bool reload, int found, int total);
   void ShowDetails(const ResultItem& row, const TDeviceEntry& device);
-  void Restripe();
   void Changed();
 
   ScanWindowPresenter& window_;
